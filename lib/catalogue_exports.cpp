@@ -1,0 +1,52 @@
+// GetBodyInfo and GetDLLInfo: the catalogue and the version, as callers see them.
+#include "kelpie_api.h"
+#include "lib/option_words.h"
+#include "lib/part_catalogue.h"
+#include "lib/version.h"
+
+namespace kelpie {
+namespace {
+
+PartInfo bodyInfo[kPartCount];
+
+// The product version, not the file version, is what callers compare.
+constexpr uint32_t kVersionWord = (uint32_t(KELPIE_PRODUCT_VERSION_MAJOR & 0xFF) << 24) |
+                                  (uint32_t(KELPIE_PRODUCT_VERSION_MINOR & 0xFF) << 16) |
+                                  (uint32_t(KELPIE_PRODUCT_VERSION_PATCH & 0xFF) << 8) |
+                                  uint32_t(KELPIE_PRODUCT_VERSION_TWEAK & 0xFF);
+
+}  // namespace
+}  // namespace kelpie
+
+// The file version labels the binary for anyone who looks (strings, a debugger).
+extern "C" KELPIE_EXPORT const char KelpieFileVersion[] = KELPIE_FILE_VERSION_TEXT;
+
+extern "C" KELPIE_EXPORT int32_t GetDLLInfo(uint32_t* version) {
+    if (version) *version = kelpie::kVersionWord;
+    return 1;
+}
+
+extern "C" KELPIE_EXPORT int32_t GetBodyInfo(PartInfo** parts) {
+    using namespace kelpie;
+    for (int32_t index = 0; index < kPartCount; ++index) {
+        const PartRecord& row = kPartCatalogue[index];
+        PartInfo& info = bodyInfo[index];
+        info.name = row.name;
+        info.seriesMask = row.seriesMask;
+        info.updatePath = row.updatePath;
+        info.flashSize = row.flashSize;
+        info.iapAddress = row.iapAddress;
+        uint32_t words[kMaxOptionWords] = {};
+        for (uint32_t i = 0; i < row.optionWordCount && i < kMaxOptionWords; ++i) words[i] = ParseDefaultWord(index, i);
+        int32_t flags[kOptionSlots] = {};
+        DecodeOptions(index, words, flags);
+        for (int k = 0; k < kOptionSlots; ++k) {
+            info.option[k].optionName = row.options[k].name;
+            info.option[k].optionReserved = row.options[k].reserved;
+            info.option[k].optionHelp = row.options[k].help;
+            info.option[k].optionDefault = flags[k];
+        }
+    }
+    if (parts) *parts = bodyInfo;
+    return kPartCount;
+}

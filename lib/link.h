@@ -1,0 +1,58 @@
+// The byte transport to the target: a serial port the caller opened, or one
+// of the two USB bridge adapters. The steps above never look at the kind.
+#pragma once
+
+#include <cstdint>
+
+#include "adapters/bridge_device.h"
+#include "adapters/spanlink.h"
+#include "platform/serial_port.h"
+
+namespace kelpie {
+
+constexpr uint32_t kBridgeRates[8] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
+constexpr uint32_t kComRates[9] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+
+// Position of rate in kBridgeRates, or -1.
+int BridgeRateIndex(uint32_t rate);
+
+struct LinkState {
+    int32_t kind = 0;  // LinkCom, LinkVB40 or LinkVB60
+    intptr_t comHandle = -1;
+    platform::SerialState comDcb{};
+    platform::SerialTimeouts comTimeouts{};
+    BridgeDevice vb40Device{};
+    BridgeDevice vb60Device{};
+    SpanlinkStream vb60Stream{};
+    SpanlinkGpio vb60GpioMode{};
+    SpanlinkGpio vb60GpioData{};
+    SpanlinkIo vb60Io{};
+};
+
+// One link per process: one job runs at a time.
+extern LinkState linkState;
+
+// Each returns a step code (lib/step_codes.h).
+uint16_t LinkOpen(uint32_t readTimeout, uint32_t rate);  // 0, 4, 5, 6, 7
+uint16_t LinkSetBaud(uint32_t rate);                     // 0, 5, 6, 7
+uint16_t LinkWrite(const uint8_t* data, uint32_t count); // 0, 2
+uint16_t LinkRead(uint8_t* data, uint32_t count);        // 0, 3
+uint16_t LinkPurge();                                    // 0
+uint16_t LinkClose();                                    // 0, 5
+
+// How each kind does the six operations.
+struct LinkOps {
+    uint16_t (*open)(uint32_t readTimeout, uint32_t rate);
+    uint16_t (*setBaud)(uint32_t rate);
+    // The call's own success, and how many bytes went out / came in.
+    bool (*write)(const uint8_t* data, uint32_t count, uint32_t* written);
+    void (*read)(uint8_t* data, uint32_t count, uint32_t* got);
+    void (*purge)();
+    uint16_t (*close)();
+};
+
+extern const LinkOps kComLinkOps;
+extern const LinkOps kVb40LinkOps;
+extern const LinkOps kVb60LinkOps;
+
+}  // namespace kelpie

@@ -1,0 +1,56 @@
+// The link over a serial port that the caller opened and will close.
+#include "lib/link.h"
+#include "lib/step_codes.h"
+
+namespace kelpie {
+namespace {
+
+int Fd() { return int(linkState.comHandle); }
+
+uint16_t ComOpen(uint32_t readTimeout, uint32_t rate) {
+    // The kernel sizes the port's queues itself; there is nothing to set up for them.
+    // As on any serial port, the configuring calls' results are not examined:
+    // a port that refused a setting shows up as failed reads and writes.
+    platform::SerialGetState(Fd(), linkState.comDcb);
+    linkState.comDcb.baudRate = rate;
+    linkState.comDcb.binary = true;
+    linkState.comDcb.byteSize = 8;
+    linkState.comDcb.parity = platform::SerialParity::None;
+    linkState.comDcb.stopBits = platform::SerialStopBits::One;
+    platform::SerialSetState(Fd(), linkState.comDcb);
+    linkState.comTimeouts = {};
+    linkState.comTimeouts.readTotalMultiplierMs = readTimeout;
+    linkState.comTimeouts.writeTotalConstantMs = 5000;
+    platform::SerialPurge(Fd());
+    return StepDone;
+}
+
+uint16_t ComSetBaud(uint32_t rate) {
+    platform::SerialGetState(Fd(), linkState.comDcb);
+    linkState.comDcb.baudRate = rate;
+    platform::SerialSetState(Fd(), linkState.comDcb);
+    platform::SerialPurge(Fd());
+    return StepDone;
+}
+
+bool ComWrite(const uint8_t* data, uint32_t count, uint32_t* written) {
+    return platform::SerialWrite(Fd(), data, count, linkState.comTimeouts, written);
+}
+
+void ComRead(uint8_t* data, uint32_t count, uint32_t* got) {
+    platform::SerialRead(Fd(), data, count, linkState.comTimeouts, got);
+}
+
+void ComPurge() { platform::SerialPurge(Fd()); }
+
+uint16_t ComClose() {
+    // The port belongs to the caller: drop what is pending, leave it open.
+    platform::SerialPurge(Fd());
+    return StepDone;
+}
+
+}  // namespace
+
+const LinkOps kComLinkOps = {ComOpen, ComSetBaud, ComWrite, ComRead, ComPurge, ComClose};
+
+}  // namespace kelpie

@@ -1,0 +1,57 @@
+// The link over the VB40 adapter (libHopwire.so).
+#include "adapters/hopwire.h"
+#include "lib/link.h"
+#include "lib/step_codes.h"
+
+namespace kelpie {
+namespace {
+
+BridgeDevice* Device() { return &linkState.vb40Device; }
+
+// Sets the adapter's serial side to rate; on a refusal the adapter is released.
+uint16_t Vb40SetRate(uint32_t rate) {
+    const int index = BridgeRateIndex(rate);
+    if (index < 0) return StepRateNotSupported;
+    const uint8_t mode[4] = {0x01, uint8_t(index), 0x00, 0x01};
+    if (VB40_SetMode(Device(), mode, 4) == 0) {
+        VB40_ClearBridgeBuffer(Device());
+        return StepDone;
+    }
+    return VB40_DisconnectBridge(Device()) != 0 ? StepDisconnectFailed : StepConfigureFailed;
+}
+
+uint16_t Vb40Open(uint32_t readTimeout, uint32_t rate) {
+    BridgeDevice& d = linkState.vb40Device;
+    d.vendorId = BridgeVendorId;
+    d.productId = Vb40ProductId;
+    d.readTimeout = readTimeout;
+    d.writeTimeout = 5000;
+    if (VB40_ConnectBridge(Device(), 1) != 0) return StepConnectFailed;
+    return Vb40SetRate(rate);
+}
+
+bool Vb40Write(const uint8_t* data, uint32_t count, uint32_t* written) {
+    int32_t sent = 0;
+    const int32_t r = VB40_WriteData(Device(), data, int32_t(count), &sent);
+    *written = uint32_t(sent);
+    return r == 0;
+}
+
+void Vb40Read(uint8_t* data, uint32_t count, uint32_t* got) {
+    int32_t received = 0;
+    VB40_ReadData(Device(), data, int32_t(count), &received);
+    *got = uint32_t(received);
+}
+
+void Vb40Purge() { VB40_ClearBridgeBuffer(Device()); }
+
+uint16_t Vb40Close() {
+    VB40_ClearBridgeBuffer(Device());
+    return VB40_DisconnectBridge(Device()) != 0 ? StepDisconnectFailed : StepDone;
+}
+
+}  // namespace
+
+const LinkOps kVb40LinkOps = {Vb40Open, Vb40SetRate, Vb40Write, Vb40Read, Vb40Purge, Vb40Close};
+
+}  // namespace kelpie

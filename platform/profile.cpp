@@ -1,0 +1,277 @@
+#include "platform/profile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/utf.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+struct Line {
+    std::string_view text;  // without its line end
+    std::string_view end;   // "\n", "\r\n" or "" for a last line without one
+};
+
+std::vector<Line> SplitLines(std::string_view content) {
+    std::vector<Line> lines;
+    size_t pos = 0;
+    while (pos < content.size()) {
+        const size_t nl = content.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            lines.push_back({content.substr(pos), {}});
+            break;
+        }
+        size_t textEnd = nl;
+        if (textEnd > pos && content[textEnd - 1] == '\r') --textEnd;
+        lines.push_back({content.substr(pos, textEnd - pos), content.substr(textEnd, nl + 1 - textEnd)});
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The section name of a header line, if the line is one.
+std::optional<std::string_view> SectionOf(std::string_view text) {
+    const std::string_view t = Trim(text);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    const size_t close = t.find(']');
+    return Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+}
+
+struct KeyLine {
+    std::string_view key;
+    size_t valueStart;  // offset of the value within the line
+};
+
+std::optional<KeyLine> KeyOf(std::string_view text) {
+    const std::string_view t = Trim(text);
+    if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return std::nullopt;
+    const size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    size_t valueStart = eq + 1;
+    while (valueStart < text.size() && (text[valueStart] == ' ' || text[valueStart] == '\t')) ++valueStart;
+    return KeyLine{Trim(text.substr(0, eq)), valueStart};
+}
+
+bool ReadFile(const std::string& path, std::string& content, bool* missing) {
+    *missing = false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *missing = (errno == ENOENT || errno == ENOTDIR);
+        return false;
+    }
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.append(chunk, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// Where a key lives in the file's lines.
+struct Found {
+    bool sectionFound = false;
+    size_t lastSectionLine = 0;  // last non-blank line of the section (its header at least)
+    std::optional<size_t> keyLine;
+    size_t valueStart = 0;
+};
+
+Found Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    Found found;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (auto name = SectionOf(lines[i].text)) {
+            if (found.sectionFound) {
+                // The first section of that name is the one in use.
+                if (inSection) inSection = false;
+                if (found.keyLine) break;
+                continue;
+            }
+            inSection = SameName(*name, section);
+            if (inSection) {
+                found.sectionFound = true;
+                found.lastSectionLine = i;
+            }
+            continue;
+        }
+        if (!inSection) continue;
+        if (!Trim(lines[i].text).empty()) found.lastSectionLine = i;
+        if (found.keyLine) continue;
+        if (auto k = KeyOf(lines[i].text); k && SameName(k->key, key)) {
+            found.keyLine = i;
+            found.valueStart = k->valueStart;
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> LookUp(const std::string& path, std::u16string_view section, std::u16string_view key) {
+    std::string content;
+    bool missing;
+    if (!ReadFile(path, content, &missing)) return std::nullopt;
+    std::string_view body = content;
+    if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
+    const std::vector<Line> lines = SplitLines(body);
+    const Found found = Find(lines, Utf16ToUtf8(section), Utf16ToUtf8(key));
+    if (!found.keyLine) return std::nullopt;
+    std::string_view value = Trim(lines[*found.keyLine].text.substr(found.valueStart));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+ProfileWriteError WriteAtomically(const std::string& path, const std::string& content) {
+    // Write beside the target and rename over it: readers see the old file or the new, never half of one.
+    std::string target = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    std::string temp = target + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return ProfileWriteError::WriteFailed;
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (done < content.size()) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return ProfileWriteError::WriteFailed;
+    }
+    return ProfileWriteError::None;
+}
+
+}  // namespace
+
+int32_t ProfileGetInt(const std::string& path, std::u16string_view section, std::u16string_view key,
+                      int32_t defaultValue) {
+    const std::optional<std::string> value = LookUp(path, section, key);
+    if (!value) return defaultValue;
+    size_t i = 0;
+    bool negative = false;
+    if (i < value->size() && ((*value)[i] == '-' || (*value)[i] == '+')) negative = (*value)[i++] == '-';
+    uint32_t n = 0;  // wraps on overflow, as a 32-bit reader does
+    for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i) n = n * 10u + uint32_t((*value)[i] - '0');
+    return int32_t(negative ? 0u - n : n);
+}
+
+uint32_t ProfileGetString(const std::string& path, std::u16string_view section, std::u16string_view key,
+                          std::u16string_view defaultValue, char16_t* buffer, uint32_t size) {
+    if (!buffer || size == 0) return 0;
+    const std::u16string value = ProfileGetString(path, section, key, defaultValue);
+    const uint32_t n = uint32_t(std::min<size_t>(value.size(), size - 1));
+    value.copy(buffer, n);
+    buffer[n] = u'\0';
+    return n;
+}
+
+std::u16string ProfileGetString(const std::string& path, std::u16string_view section, std::u16string_view key,
+                                std::u16string_view defaultValue) {
+    const std::optional<std::string> value = LookUp(path, section, key);
+    return value ? Utf8ToUtf16(*value) : std::u16string(defaultValue);
+}
+
+ProfileWriteError ProfileWriteString(const std::string& path, std::u16string_view section,
+                                     std::u16string_view key, std::u16string_view value) {
+    if (Trim(Utf16ToUtf8(section)).empty() || Trim(Utf16ToUtf8(key)).empty() || HasLineBreak(section) ||
+        HasLineBreak(key) || HasLineBreak(value) || key.find(u'=') != std::u16string_view::npos ||
+        section.find(u']') != std::u16string_view::npos)
+        return ProfileWriteError::InvalidName;
+
+    std::string content;
+    bool missing;
+    if (!ReadFile(path, content, &missing) && !missing) return ProfileWriteError::ReadFailed;
+
+    std::string_view body = content;
+    const bool bom = body.substr(0, kBom.size()) == kBom;
+    if (bom) body.remove_prefix(kBom.size());
+    const std::vector<Line> lines = SplitLines(body);
+    std::string_view eol = "\n";
+    for (const Line& l : lines)
+        if (!l.end.empty()) {
+            eol = l.end;
+            break;
+        }
+
+    const std::string sectionText = Utf16ToUtf8(section);
+    const std::string keyText = Utf16ToUtf8(key);
+    const std::string valueText = Utf16ToUtf8(value);
+    const Found found = Find(lines, sectionText, keyText);
+
+    std::string out;
+    out.reserve(content.size() + keyText.size() + valueText.size() + sectionText.size() + 8);
+    if (bom) out += kBom;
+    const auto keyLine = [&] { return keyText + "=" + valueText; };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (found.keyLine && i == *found.keyLine) {
+            out.append(l.text.substr(0, found.valueStart));
+            out += valueText;
+            out.append(l.end);
+            continue;
+        }
+        out.append(l.text);
+        out.append(l.end);
+        if (!found.keyLine && found.sectionFound && i == found.lastSectionLine) {
+            if (l.end.empty()) out += eol;
+            out += keyLine();
+            out += l.end.empty() ? std::string_view{} : eol;
+        }
+    }
+    if (!found.sectionFound) {
+        if (!out.empty() && out.back() != '\n' && out.size() > (bom ? kBom.size() : 0)) out += eol;
+        out += "[" + sectionText + "]";
+        out += eol;
+        out += keyLine();
+        out += eol;
+    }
+    return WriteAtomically(path, out);
+}
+
+}  // namespace platform

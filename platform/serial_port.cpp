@@ -1,0 +1,188 @@
+#include "platform/serial_port.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/tick.h"
+
+namespace platform {
+namespace {
+
+enum class WaitResult { Ready, Timeout, HungUp, Error };
+
+WaitResult WaitReady(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = poll(&p, 1, deadline.RemainingMs());
+        if (r == 0) return WaitResult::Timeout;
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return WaitResult::Error;
+        }
+        if (p.revents & events) return WaitResult::Ready;
+        if (p.revents & POLLHUP) return WaitResult::HungUp;
+        return WaitResult::Error;
+    }
+}
+
+// Reads until count bytes arrived or the deadline passed. With idleMs, the
+// deadline moves to idleMs after each arrival. A line whose other side has
+// hung up reads as silent.
+bool ReadWithin(int fd, uint8_t* data, uint32_t count, Deadline deadline, uint32_t idleMs, uint32_t* got) {
+    *got = 0;
+    while (*got < count) {
+        const ssize_t n = read(fd, data + *got, count - *got);
+        if (n > 0) {
+            *got += uint32_t(n);
+            if (idleMs) deadline = Deadline::In(idleMs);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EIO) return false;
+        if (deadline.Expired()) return true;
+        switch (WaitReady(fd, POLLIN, deadline)) {
+            case WaitResult::Ready: break;
+            case WaitResult::Timeout: return true;
+            case WaitResult::HungUp: SleepMs(uint32_t(std::min(deadline.RemainingMs(), 10))); break;
+            case WaitResult::Error: return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+SerialOpenResult SerialOpen(const std::string& path) {
+    SerialOpenResult result;
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.systemError = errno;
+        switch (errno) {
+            case ENOENT:
+            case ENODEV:
+            case ENXIO: result.error = SerialOpenError::NotFound; break;
+            case EACCES:
+            case EPERM: result.error = SerialOpenError::PermissionDenied; break;
+            case EBUSY: result.error = SerialOpenError::Busy; break;
+            default: result.error = SerialOpenError::Failed; break;
+        }
+        return result;
+    }
+    if (!isatty(fd)) {
+        result.systemError = ENOTTY;
+        result.error = SerialOpenError::NotASerialPort;
+        close(fd);
+        return result;
+    }
+    // TIOCEXCL keeps other users out (root is not kept out by it), the lock
+    // keeps out every program that asks first, as serial tools do.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        result.systemError = errno;
+        result.error = SerialOpenError::Busy;
+        close(fd);
+        return result;
+    }
+    SerialState state;
+    if (SerialGetState(fd, state)) {
+        state.binary = true;
+        SerialSetState(fd, state);
+    }
+    result.fd = fd;
+    return result;
+}
+
+void SerialClose(int fd) {
+    if (fd < 0) return;
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+}
+
+std::string SerialOpenErrorText(const SerialOpenResult& result, const std::string& path) {
+    switch (result.error) {
+        case SerialOpenError::None: return path + " is open";
+        case SerialOpenError::NotFound: return path + ": no such serial device (is the adapter plugged in?)";
+        case SerialOpenError::Busy: return path + ": the port is in use by another program";
+        case SerialOpenError::NotASerialPort: return path + ": not a serial device";
+        case SerialOpenError::PermissionDenied: {
+            std::string text = path + ": permission denied";
+            struct stat st {};
+            if (stat(path.c_str(), &st) == 0) {
+                if (const group* g = getgrgid(st.st_gid)) {
+                    text += std::string("; the device belongs to group '") + g->gr_name +
+                            "': add yourself with 'sudo usermod -aG " + g->gr_name +
+                            " $USER', then log in again";
+                }
+            }
+            return text;
+        }
+        case SerialOpenError::Failed: break;
+    }
+    return path + ": " + std::strerror(result.systemError);
+}
+
+bool SerialRead(int fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got) {
+    const uint64_t budget = uint64_t(count) * timeouts.readTotalMultiplierMs + timeouts.readTotalConstantMs;
+    return ReadWithin(fd, data, count, budget == 0 ? Deadline::Never() : Deadline::In(budget), 0, got);
+}
+
+bool SerialReadIdle(int fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint32_t* got) {
+    return ReadWithin(fd, data, count, Deadline::In(idleMs), idleMs, got);
+}
+
+bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts,
+                 uint32_t* written) {
+    *written = 0;
+    const uint64_t budget = uint64_t(count) * timeouts.writeTotalMultiplierMs + timeouts.writeTotalConstantMs;
+    const Deadline deadline = budget == 0 ? Deadline::Never() : Deadline::In(budget);
+    while (*written < count) {
+        const ssize_t n = write(fd, data + *written, count - *written);
+        if (n > 0) {
+            *written += uint32_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;
+        if (WaitReady(fd, POLLOUT, deadline) != WaitResult::Ready) return false;
+    }
+    return true;
+}
+
+bool SerialPurge(int fd) { return tcflush(fd, TCIOFLUSH) == 0; }
+
+bool SerialDrain(int fd) {
+    for (;;) {
+        if (tcdrain(fd) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+SerialLinesResult SerialSetModemLines(int fd, bool dtr, bool rts) {
+    int lines = 0;
+    if (ioctl(fd, TIOCMGET, &lines) != 0)
+        return (errno == ENOTTY || errno == EINVAL) ? SerialLinesResult::NoModemLines : SerialLinesResult::Failed;
+    lines = dtr ? (lines | TIOCM_DTR) : (lines & ~TIOCM_DTR);
+    lines = rts ? (lines | TIOCM_RTS) : (lines & ~TIOCM_RTS);
+    if (ioctl(fd, TIOCMSET, &lines) != 0)
+        return (errno == ENOTTY || errno == EINVAL) ? SerialLinesResult::NoModemLines : SerialLinesResult::Failed;
+    return SerialLinesResult::Done;
+}
+
+SerialLinesResult SerialGetModemLines(int fd, bool* dsr, bool* cts) {
+    int lines = 0;
+    if (ioctl(fd, TIOCMGET, &lines) != 0)
+        return (errno == ENOTTY || errno == EINVAL) ? SerialLinesResult::NoModemLines : SerialLinesResult::Failed;
+    *dsr = (lines & TIOCM_DSR) != 0;
+    *cts = (lines & TIOCM_CTS) != 0;
+    return SerialLinesResult::Done;
+}
+
+}  // namespace platform

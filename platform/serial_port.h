@@ -1,0 +1,84 @@
+// Serial ports on termios: the stand-in for the Windows COM port functions.
+// A port is a plain file descriptor; the caller owns it and closes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class SerialOpenError : int32_t {
+    None = 0,
+    NotFound = 1,          // no such device
+    Busy = 2,              // another process holds the port
+    PermissionDenied = 3,  // the user may not open the device
+    NotASerialPort = 4,    // the path is not a terminal device
+    Failed = 5,            // any other failure (errno tells)
+};
+
+struct SerialOpenResult {
+    int fd = -1;
+    SerialOpenError error = SerialOpenError::None;
+    int systemError = 0;  // errno of the failing call
+};
+
+// Opens a device for reading and writing, exclusively, without making it the
+// controlling terminal. The port is switched to raw binary transfer (a serial
+// port carries bytes, not terminal lines); rate, framing and hardware flow
+// control stay as they were until the caller configures them.
+SerialOpenResult SerialOpen(const std::string& path);
+void SerialClose(int fd);
+
+// A sentence a person can act on, for example why permission was denied.
+std::string SerialOpenErrorText(const SerialOpenResult& result, const std::string& path);
+
+enum class SerialParity : uint8_t { None = 0, Odd = 1, Even = 2 };
+enum class SerialStopBits : uint8_t { One = 0, Two = 2 };
+
+// The port settings a caller may read, change and write back.
+struct SerialState {
+    uint32_t baudRate = 9600;
+    uint8_t byteSize = 8;
+    SerialParity parity = SerialParity::None;
+    SerialStopBits stopBits = SerialStopBits::One;
+    bool binary = true;         // raw bytes: no line editing, no translation, no signals
+    bool rtsCtsFlow = false;    // as the port has it
+    bool xonXoffFlow = false;   // as the port has it; never in binary mode
+};
+
+bool SerialGetState(int fd, SerialState& state);
+// Applies the state; any rate the driver accepts (standard rates, others
+// through the kernel's arbitrary-rate interface).
+bool SerialSetState(int fd, const SerialState& state);
+// The output rate the device is set to, or 0 when it cannot be read.
+uint32_t SerialGetRate(int fd);
+
+// Read and write budgets: a read of n bytes waits at most
+// n * readTotalMultiplierMs + readTotalConstantMs; a write of n bytes at most
+// n * writeTotalMultiplierMs + writeTotalConstantMs. All zero means no limit.
+struct SerialTimeouts {
+    uint32_t readTotalMultiplierMs = 0;
+    uint32_t readTotalConstantMs = 0;
+    uint32_t writeTotalMultiplierMs = 0;
+    uint32_t writeTotalConstantMs = 0;
+};
+
+// Reads up to count bytes within the budget; *got tells how many arrived.
+// Returns false only on a device error.
+bool SerialRead(int fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got);
+// Reads what is there or arrives within idleMs of the last byte (at most count).
+bool SerialReadIdle(int fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint32_t* got);
+// Writes all bytes within the budget; *written tells how many went out.
+// Returns true when all were written.
+bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* written);
+// Drops everything waiting in both directions.
+bool SerialPurge(int fd);
+// Waits until everything written has left the host.
+bool SerialDrain(int fd);
+
+// Modem control lines, where the device has them.
+enum class SerialLinesResult { Done, NoModemLines, Failed };
+SerialLinesResult SerialSetModemLines(int fd, bool dtr, bool rts);
+SerialLinesResult SerialGetModemLines(int fd, bool* dsr, bool* cts);
+
+}  // namespace platform

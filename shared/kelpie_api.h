@@ -1,0 +1,95 @@
+/* The C interface of libKelpie_DLL.so: what the program, the command-line
+ * front end and any other caller compile against. */
+#ifndef KELPIE_API_H
+#define KELPIE_API_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define KELPIE_EXPORT __attribute__((visibility("default")))
+#else
+#define KELPIE_EXPORT
+#endif
+
+/* Transport of a job. */
+enum { LinkCom = 0, LinkVB40 = 1, LinkVB60 = 2 };
+
+/* modeFlags bits. */
+enum { ModeEraseByFileSize = 0x01, ModeExternalRstnColdReset = 0x02 };
+
+/* Result codes of DumpInfo and UpdateMCU (read the low 16 bits). */
+enum {
+    ResultCloseFailed = 9,
+    ResultPass = 101,
+    ResultComOpenFailed = 102,
+    ResultStopped = 103,
+    ResultNoDevice = 104,
+    ResultCustomerId = 105,
+    ResultDeviceId = 106,
+    ResultBaudTooHigh = 107,
+    ResultSyncFailed = 108,
+    ResultLockFailed = 109,
+    ResultEraseFailed = 110,
+    ResultRegisterFailed = 111,
+    ResultProgramFailed = 112,
+    ResultInfoFailed = 113,
+    ResultResetFailed = 114,
+    ResultSetProtectFailed = 115,
+    ResultClearProtectFailed = 116,
+    ResultOldBoot = 117
+};
+
+typedef struct JobRequest {
+    int32_t linkKind;
+    intptr_t comHandle; /* the file descriptor of the serial port the program opened */
+    int32_t checkRate;
+    int32_t baudRate;
+    int32_t partIndex;
+    int32_t options[8];
+    uint8_t modeFlags;
+    uint8_t *buffer;
+    int32_t bufferSize;
+    int16_t *progress;
+    int32_t *stopFlag;
+} JobRequest;
+
+typedef struct PartInfo {
+    const char16_t *name;
+    uint32_t seriesMask;
+    int32_t updatePath;
+    uint32_t flashSize;
+    uint32_t iapAddress;
+    struct {
+        const char16_t *optionName;
+        int32_t optionReserved;
+        const char16_t *optionHelp;
+        int32_t optionDefault;
+    } option[8];
+} PartInfo;
+
+KELPIE_EXPORT int32_t GetDLLInfo(uint32_t *version);
+KELPIE_EXPORT int32_t GetBodyInfo(PartInfo **parts);
+KELPIE_EXPORT int32_t DumpInfo(JobRequest *job);
+KELPIE_EXPORT int32_t UpdateMCU(JobRequest *job);
+
+/* Message boxes the library shows (the lock question and a few short notes).
+ * style 0x00: OK only; 0x24: Yes/No with a question icon.
+ * The handler returns 1 (OK), 6 (Yes) or 7 (No). Without a handler a Yes/No
+ * question answers No, an OK box answers OK, and the text goes to stderr. */
+enum { MessageBoxOk = 0x00, MessageBoxYesNoQuestion = 0x24 };
+enum { MessageBoxIdOk = 1, MessageBoxIdYes = 6, MessageBoxIdNo = 7 };
+typedef int32_t (*KelpieMessageBoxHandler)(void *context, const char16_t *text, uint32_t style);
+KELPIE_EXPORT void KelpieSetMessageBoxHandler(KelpieMessageBoxHandler handler, void *context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KELPIE_API_H */
