@@ -1,0 +1,23 @@
+// The two long jobs behind DumpInfo and UpdateMCU, and their steps.
+#pragma once
+
+#include <cstdint>
+
+#include "kelpie_api.h"
+
+namespace kelpie {
+
+// Copies the job's link kind (and port) into the link state.
+void TakeLink(const JobRequest* job);
+
+uint16_t DumpInfoFlow(JobRequest* job);
+uint16_t InfoRead(JobRequest* job);
+
+uint16_t UpdateFlow(JobRequest* job);
+// The update through a loader placed in the target's RAM.
+uint16_t LoaderUpdate(JobRequest* job);
+
+// The lock question in the language of ".//Setting.ini"; true when answered Yes.
+bool AskToLock();
+
+}  // namespace kelpie

@@ -1,0 +1,63 @@
+#include "lib/boot_protocol.h"
+#include "lib/device_identity.h"
+#include "lib/link.h"
+#include "lib/part_catalogue.h"
+#include "lib/rom_steps.h"
+#include "lib/step_codes.h"
+#include "platform/tick.h"
+
+namespace kelpie {
+namespace {
+
+// The divisor the target's timer needs, from a quotient kept in single precision.
+uint32_t Divisor(double quotient) { return uint32_t(double(float(quotient)) + 0.5); }
+
+}  // namespace
+
+void BuildBaudSwitchFrame(uint32_t clockHz, uint32_t clockDivider, const uint32_t* clockList, uint32_t clockMode,
+                          uint32_t baudRate, uint8_t frame[8]) {
+    const uint32_t base = clockHz / (clockDivider ? clockDivider : 1);
+    uint32_t k = 0;
+    while (clockList[k] > base) ++k;  // the list ends with 0, which always stops the walk
+
+    uint8_t rangeCode = uint8_t(0x80 + k);
+    uint8_t modeCode;
+    uint32_t reload;
+    const double clock = clockHz;
+    const double q1 = double(float(clock * 2.0 / 32.0 / baudRate));
+    if ((clockMode & 0x0F) == 0) {
+        reload = (65536u - Divisor(clock / 32.0 / baudRate)) % 65536u;
+        modeCode = 0x00;
+    } else if ((clockMode & 0x0F) == 1 && q1 < 256.0) {
+        reload = 256u - (Divisor(q1) % 256u);
+        modeCode = 0x01;
+    } else {
+        reload = 256u - (Divisor(clock * 2.0 / 12.0 / 32.0 / baudRate) % 256u);
+        modeCode = 0x0F;
+    }
+    uint8_t mhz = 0;
+    if (clockMode & 0x80) {
+        rangeCode &= 0xF0;
+        modeCode |= 0x80;
+        mhz = uint8_t(clockHz / 1000000u - 1u);
+    }
+    const uint8_t parameters[5] = {rangeCode, modeCode, uint8_t(reload & 0xFF), uint8_t(reload >> 8), mhz};
+    BuildCommandFrame(CmdBaudSwitch, parameters, frame);
+}
+
+uint16_t RomSwitchBaud(const JobRequest* job) {
+    const uint32_t baudRate = uint32_t(job->baudRate);
+    // A rate of 0 gives no divisor at all; refuse it before the target hears anything.
+    if (baudRate == 0) return StepRateNotSupported;
+    const PartRecord* row = CatalogueRow(job->partIndex);
+    if (!row) return StepRateNotSupported;
+    uint8_t frame[8];
+    BuildBaudSwitchFrame(deviceIdentity.clockHz, deviceIdentity.clockDivider, row->clockList, row->clockMode,
+                         baudRate, frame);
+    if (LinkWrite(frame, 8) != StepDone) return StepWriteFailed;
+    // The boot ROM answers nothing; it needs this long before it listens at the new rate.
+    platform::SleepMs(600);
+    return LinkSetBaud(baudRate);
+}
+
+}  // namespace kelpie

@@ -1,0 +1,72 @@
+// Programming through the boot ROM: 2048-byte blocks, each with an 8-bit sum
+// the target checks before it answers.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "lib/boot_protocol.h"
+#include "lib/device_identity.h"
+#include "lib/job_cells.h"
+#include "lib/link.h"
+#include "lib/rom_steps.h"
+#include "lib/step_codes.h"
+
+namespace kelpie {
+namespace {
+
+constexpr uint32_t kBlockSize = 2048;
+constexpr uint16_t kNewBlockFormFrom = 0x0103;
+
+uint8_t Sum(const uint8_t* data, uint32_t count) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < count; ++i) sum += data[i];
+    return uint8_t(sum);
+}
+
+}  // namespace
+
+uint16_t RomProgram(const JobRequest* job) {
+    if (StopRequested(job)) return StepStopped;
+    const uint32_t size = job->bufferSize > 0 ? uint32_t(job->bufferSize) : 0;
+    const bool newForm = deviceIdentity.bootVersion >= kNewBlockFormFrom;
+    std::array<uint8_t, kBlockSize + 4> area;  // one block area for the whole image
+    uint32_t offset = 0;
+    uint64_t accumulator = 0;
+
+    while (offset < size) {
+        area.fill(0xFF);
+        const uint32_t length = std::min(size - offset, kBlockSize);
+        uint8_t parameters[5];
+        uint32_t dataCount;
+        if (newForm) {
+            for (int i = 0; i < 4; ++i) area[i] = uint8_t(length >> (8 * i));
+            std::memcpy(area.data() + 4, job->buffer + offset, length);
+            for (int i = 0; i < 4; ++i) parameters[i] = uint8_t(offset >> (8 * i));
+            parameters[4] = Sum(area.data() + 4, length);  // the length prefix is not summed
+            dataCount = length + 4;
+        } else {
+            std::memcpy(area.data(), job->buffer + offset, length);
+            for (int i = 0; i < 4; ++i) parameters[i] = uint8_t(offset >> (8 * (3 - i)));
+            parameters[4] = Sum(area.data(), kBlockSize);  // padding included
+            dataCount = kBlockSize;
+        }
+        if (SendCommandFrame(CmdProgram, parameters) != StepDone) return StepWriteFailed;
+        if (LinkWrite(area.data(), dataCount) != StepDone) return StepWriteFailed;
+
+        const uint16_t reply = RomAwaitAck(job, 40);
+        if (reply == StepStopped) return StepStopped;
+        if (reply == 0x00) {
+            // Counts the blocks accepted before this one; 100 is left to the caller.
+            StoreProgress(job, int16_t((accumulator / size) & 0xFF));
+            accumulator += uint64_t(kBlockSize) * 100u;
+            offset += kBlockSize;
+        } else if (reply == 0x01) {
+            return StepTargetRefused;
+        }
+        // Any other reply: the target wants the same block again.
+        if (StopRequested(job)) return StepStopped;
+    }
+    return StopRequested(job) ? StepStopped : StepDone;
+}
+
+}  // namespace kelpie

@@ -1,0 +1,61 @@
+#include "lib/rom_steps.h"
+
+#include "lib/boot_protocol.h"
+#include "lib/job_cells.h"
+#include "lib/link.h"
+#include "lib/part_catalogue.h"
+#include "lib/step_codes.h"
+#include "platform/tick.h"
+
+namespace kelpie {
+namespace {
+
+// Sends a frame and turns the reply into 0 (0x00), 1 (anything else) or 103.
+uint16_t CommandWithReply(const JobRequest* job, uint8_t command, const uint8_t parameters[5], uint32_t pauseMs) {
+    if (SendCommandFrame(command, parameters) != StepDone) return StepWriteFailed;
+    const uint16_t reply = RomAwaitAck(job, pauseMs);
+    if (reply == StepStopped) return StepStopped;
+    return reply == 0x00 ? StepDone : StepTargetRefused;
+}
+
+}  // namespace
+
+uint16_t RomAwaitAck(const JobRequest* job, uint32_t pauseMs) {
+    uint8_t reply = 0xFF;
+    bool arrived = false;
+    while (!StopRequested(job) && !arrived) {
+        if (LinkRead(&reply, 1) == StepDone) {
+            arrived = true;
+        } else if (pauseMs != 0) {
+            platform::SleepMs(pauseMs);
+        }
+    }
+    return StopRequested(job) ? uint16_t(StepStopped) : uint16_t(reply);
+}
+
+uint32_t ErasePageCount(const JobRequest* job) {
+    const PartRecord* row = CatalogueRow(job->partIndex);
+    if (!row || row->pageSize == 0) return 0;
+    const uint32_t page = row->pageSize;
+    const uint32_t bytes = (job->modeFlags & ModeEraseByFileSize) ? uint32_t(job->bufferSize) : row->flashSize;
+    return uint32_t((uint64_t(bytes) + page - 1) / page);  // a partial page is a whole page
+}
+
+uint16_t RomErase(const JobRequest* job) {
+    const uint32_t pages = ErasePageCount(job);
+    const uint8_t parameters[5] = {uint8_t(pages & 0xFF), uint8_t((pages >> 8) & 0xFF), 0, 0, 0};
+    return CommandWithReply(job, CmdErase, parameters, 40);
+}
+
+uint16_t RomResetConfig(const JobRequest* job) {
+    const uint8_t resetByte = (job->modeFlags & ModeExternalRstnColdReset) ? 0x80 : 0x00;
+    const uint8_t parameters[5] = {resetByte, 0, 0, 0, 0};
+    return CommandWithReply(job, CmdResetConfig, parameters, 0);
+}
+
+uint16_t RomRelock(const JobRequest* job) {
+    const uint8_t parameters[5] = {0, 0, 0, 0, 0};
+    return CommandWithReply(job, CmdLock, parameters, 0);
+}
+
+}  // namespace kelpie

@@ -1,0 +1,31 @@
+// The boot ROM's commands that change the target. Each returns 0, 1 (the
+// target refused), 2 (a write failed) or 103 (stopped); none closes the link.
+#pragma once
+
+#include <cstdint>
+
+#include "kelpie_api.h"
+
+namespace kelpie {
+
+// Raises the link to the job's baudRate: frame, 600 ms, host rate change.
+// 0; 2; a failed LinkSetBaud's code; 6 for a rate of 0, refused before anything is sent.
+uint16_t RomSwitchBaud(const JobRequest* job);
+
+// Builds the baud-switch frame for a clock and a rate.
+void BuildBaudSwitchFrame(uint32_t clockHz, uint32_t clockDivider, const uint32_t* clockList, uint32_t clockMode,
+                          uint32_t baudRate, uint8_t frame[8]);
+
+// Waits for the target's one-byte reply; 103 when a stop was requested, else the byte.
+uint16_t RomAwaitAck(const JobRequest* job, uint32_t pauseMs);
+
+uint16_t RomErase(const JobRequest* job);
+uint16_t RomResetConfig(const JobRequest* job);
+uint16_t RomRelock(const JobRequest* job);
+// Programs the job's image in 2048-byte blocks, each checked by the target.
+uint16_t RomProgram(const JobRequest* job);
+
+// Pages the erase command asks for.
+uint32_t ErasePageCount(const JobRequest* job);
+
+}  // namespace kelpie

@@ -1,0 +1,56 @@
+// UpdateMCU: handshake, the lock question, the identity and speed checks,
+// then the programming steps in a fixed order; the first failure decides.
+#include "lib/boot_protocol.h"
+#include "lib/device_identity.h"
+#include "lib/jobs.h"
+#include "lib/link.h"
+#include "lib/part_catalogue.h"
+#include "lib/rom_steps.h"
+#include "lib/step_codes.h"
+
+namespace kelpie {
+namespace {
+
+// After a failed handshake the link is closed without the finish bytes.
+uint16_t CloseAfterHandshake(uint16_t result) {
+    return LinkClose() != StepDone ? uint16_t(ResultCloseFailed) : result;
+}
+
+uint16_t FinishWith(uint16_t result) {
+    BootFinish();
+    return result;
+}
+
+}  // namespace
+
+uint16_t UpdateFlow(JobRequest* job) {
+    const PartRecord* row = CatalogueRow(job->partIndex);
+    if (!row) return ResultDeviceId;  // no part chosen: no target can be the right one
+    if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job);
+    if (job->bufferSize < 0 || (job->bufferSize > 0 && !job->buffer)) return ResultProgramFailed;
+
+    uint16_t r = BootHandshake(job);
+    while (r != StepDone) {
+        if (r == StepUnlocked) {
+            if (!AskToLock()) break;  // the target stays unlocked and is programmed
+            if (RomRelock(job) != StepDone) return FinishWith(ResultLockFailed);
+            if (LinkClose() != StepDone) return ResultCloseFailed;
+            r = BootHandshake(job);
+            continue;
+        }
+        return CloseAfterHandshake(r == StepStopped ? ResultStopped : ResultNoDevice);
+    }
+
+    if (deviceIdentity.customerId != 5) return FinishWith(ResultCustomerId);
+    if (deviceIdentity.deviceId != uint16_t(row->deviceId)) return FinishWith(ResultDeviceId);
+    if (deviceIdentity.maxBaud < uint32_t(job->baudRate)) return FinishWith(ResultBaudTooHigh);
+    if (RomSwitchBaud(job) != StepDone) return FinishWith(ResultSyncFailed);
+    if (RomErase(job) != StepDone) return FinishWith(ResultEraseFailed);
+    if (deviceIdentity.bootVersion >= 0x0102 && RomResetConfig(job) != StepDone)
+        return FinishWith(ResultRegisterFailed);
+    const uint16_t p = RomProgram(job);
+    BootFinish();
+    return p == StepDone ? ResultPass : p == StepStopped ? ResultStopped : ResultProgramFailed;
+}
+
+}  // namespace kelpie
