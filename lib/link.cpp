@@ -49,4 +49,6 @@ uint16_t LinkPurge() {
 
 uint16_t LinkClose() { return Ops().close(); }
 
+void LinkPause(uint32_t ms) { Ops().pause(ms); }
+
 }  // namespace kelpie

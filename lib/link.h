@@ -39,6 +39,9 @@ uint16_t LinkWrite(const uint8_t* data, uint32_t count); // 0, 2
 uint16_t LinkRead(uint8_t* data, uint32_t count);        // 0, 3
 uint16_t LinkPurge();                                    // 0
 uint16_t LinkClose();                                    // 0, 5
+// Idles up to ms between read attempts; ends early when the target has sent
+// something, where the link can tell.
+void LinkPause(uint32_t ms);
 
 // How each kind does the six operations.
 struct LinkOps {
@@ -48,6 +51,7 @@ struct LinkOps {
     bool (*write)(const uint8_t* data, uint32_t count, uint32_t* written);
     void (*read)(uint8_t* data, uint32_t count, uint32_t* got);
     void (*purge)();
+    void (*pause)(uint32_t ms);
     uint16_t (*close)();
 };
 

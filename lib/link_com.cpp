@@ -43,6 +43,8 @@ void ComRead(uint8_t* data, uint32_t count, uint32_t* got) {
 
 void ComPurge() { platform::SerialPurge(Fd()); }
 
+void ComPause(uint32_t ms) { platform::SerialWaitReadable(Fd(), ms); }
+
 uint16_t ComClose() {
     // The port belongs to the caller: drop what is pending, leave it open.
     platform::SerialPurge(Fd());
@@ -51,6 +53,6 @@ uint16_t ComClose() {
 
 }  // namespace
 
-const LinkOps kComLinkOps = {ComOpen, ComSetBaud, ComWrite, ComRead, ComPurge, ComClose};
+const LinkOps kComLinkOps = {ComOpen, ComSetBaud, ComWrite, ComRead, ComPurge, ComPause, ComClose};
 
 }  // namespace kelpie

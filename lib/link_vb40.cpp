@@ -2,6 +2,7 @@
 #include "adapters/hopwire.h"
 #include "lib/link.h"
 #include "lib/step_codes.h"
+#include "platform/tick.h"
 
 namespace kelpie {
 namespace {
@@ -52,6 +53,6 @@ uint16_t Vb40Close() {
 
 }  // namespace
 
-const LinkOps kVb40LinkOps = {Vb40Open, Vb40SetRate, Vb40Write, Vb40Read, Vb40Purge, Vb40Close};
+const LinkOps kVb40LinkOps = {Vb40Open, Vb40SetRate, Vb40Write, Vb40Read, Vb40Purge, platform::SleepMs, Vb40Close};
 
 }  // namespace kelpie

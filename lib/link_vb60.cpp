@@ -2,6 +2,7 @@
 #include "adapters/spanlink.h"
 #include "lib/link.h"
 #include "lib/step_codes.h"
+#include "platform/tick.h"
 
 namespace kelpie {
 namespace {
@@ -85,6 +86,6 @@ uint16_t Vb60Close() {
 
 }  // namespace
 
-const LinkOps kVb60LinkOps = {Vb60Open, Vb60SetBaud, Vb60Write, Vb60Read, Vb60Purge, Vb60Close};
+const LinkOps kVb60LinkOps = {Vb60Open, Vb60SetBaud, Vb60Write, Vb60Read, Vb60Purge, platform::SleepMs, Vb60Close};
 
 }  // namespace kelpie

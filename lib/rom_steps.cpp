@@ -5,7 +5,6 @@
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
 #include "lib/step_codes.h"
-#include "platform/tick.h"
 
 namespace kelpie {
 namespace {
@@ -27,7 +26,8 @@ uint16_t RomAwaitAck(const JobRequest* job, uint32_t pauseMs) {
         if (LinkRead(&reply, 1) == StepDone) {
             arrived = true;
         } else if (pauseMs != 0) {
-            platform::SleepMs(pauseMs);
+            // The pause between attempts; a reply that comes meanwhile ends it at once.
+            LinkPause(pauseMs);
         }
     }
     return StopRequested(job) ? uint16_t(StepStopped) : uint16_t(reply);

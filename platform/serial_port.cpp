@@ -156,6 +156,13 @@ bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeou
     return true;
 }
 
+bool SerialWaitReadable(int fd, uint32_t ms) {
+    const Deadline deadline = Deadline::In(ms);
+    const WaitResult r = WaitReady(fd, POLLIN, deadline);
+    if (r == WaitResult::HungUp && !deadline.Expired()) SleepMs(uint32_t(deadline.RemainingMs()));
+    return r == WaitResult::Ready;
+}
+
 bool SerialPurge(int fd) { return tcflush(fd, TCIOFLUSH) == 0; }
 
 bool SerialDrain(int fd) {

@@ -71,6 +71,8 @@ bool SerialReadIdle(int fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint
 // Writes all bytes within the budget; *written tells how many went out.
 // Returns true when all were written.
 bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* written);
+// Waits up to ms for something to read; true when there is.
+bool SerialWaitReadable(int fd, uint32_t ms);
 // Drops everything waiting in both directions.
 bool SerialPurge(int fd);
 // Waits until everything written has left the host.
