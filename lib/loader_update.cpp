@@ -1,9 +1,72 @@
-// The update through a RAM loader. This build carries no loader image, so the
-// path ends as a missing image does.
+// LoaderUpdate: three passes, each from the boot ROM with a fresh loader in
+// RAM: set protection, clear it, then program, write the option words and
+// lock if wanted. Every pass ends with a restart; the first failure decides.
 #include "lib/jobs.h"
+#include "lib/link.h"
+#include "lib/loader_protocol.h"
+#include "lib/option_words.h"
+#include "lib/part_catalogue.h"
+#include "lib/step_codes.h"
 
 namespace kelpie {
+namespace {
 
-uint16_t LoaderUpdate(JobRequest*) { return ResultComOpenFailed; }
+constexpr uint32_t kBootRomRate = 9600;
+
+// Ping, raise the rate, download the loader: the start of every pass.
+uint16_t StartLoader(JobRequest* job) {
+    uint16_t r = LoaderPing();
+    if (r == ResultPass) r = LoaderSetBaud(job);
+    if (r == ResultPass) r = LoaderLoadRam(job);
+    return r;
+}
+
+// What the third pass does once the loader runs; returns the pending result.
+uint16_t ProgramPass(JobRequest* job, const PartRecord& row) {
+    uint16_t r = LoaderProgram(job);
+    if (r != ResultPass) return r;
+
+    uint32_t words[kMaxOptionWords] = {};
+    EncodeOptions(job->partIndex, job->options, words);
+    for (uint32_t i = 0; i < row.optionWordCount && i < kMaxOptionWords; ++i) {
+        r = LoaderWriteWord(words[i], kLoaderOptionBase + 4 * i);
+        if (r != ResultPass) return r;
+    }
+    const bool lock = job->options[0] == 1 || AskToLock();
+    return lock ? LoaderSetProtect() : uint16_t(ResultPass);
+}
+
+}  // namespace
+
+uint16_t LoaderUpdate(JobRequest* job) {
+    const PartRecord* row = CatalogueRow(job->partIndex);
+    if (!row) return ResultDeviceId;
+    job->checkRate = int32_t(kBootRomRate);  // every restart brings the boot ROM back to this rate
+    if (LinkOpen(500, kBootRomRate) != StepDone) return ResultNoDevice;
+
+    uint16_t pending = ResultPass;
+    uint16_t r = StartLoader(job);
+    if (r != ResultPass) return r;
+    pending = LoaderSetProtect();
+    if (pending == ResultPass) {
+        r = LoaderReset(job);
+        if (r != ResultPass) return r;
+        r = StartLoader(job);
+        if (r != ResultPass) return r;
+        pending = LoaderClearProtect();
+    }
+    if (pending == ResultPass) {
+        r = LoaderReset(job);
+        if (r != ResultPass) return r;
+        r = StartLoader(job);
+        if (r != ResultPass) return r;
+        pending = ProgramPass(job, *row);
+    }
+
+    // The final restart runs after every failure from the protection step on.
+    uint16_t final = LoaderReset(job);
+    if (final == ResultPass && LinkClose() != StepDone) final = ResultResetFailed;
+    return pending != ResultPass ? pending : final;
+}
 
 }  // namespace kelpie

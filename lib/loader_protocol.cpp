@@ -1,0 +1,138 @@
+#include "lib/loader_protocol.h"
+
+#include <array>
+#include <cstring>
+
+#include "lib/job_cells.h"
+#include "lib/link.h"
+#include "lib/step_codes.h"
+#include "platform/message_box.h"
+
+namespace kelpie {
+namespace {
+
+constexpr uint8_t kRequestStart = 0x50;  // 'P'
+constexpr uint8_t kReplyStart = 0x53;    // 'S'
+
+enum class ExchangeFault { None, Write, Read, Check };
+
+// One request out in one write, exactly replyLength bytes back in one read, checked.
+ExchangeFault Exchange(uint8_t* frame, uint32_t length, uint8_t* reply, uint32_t replyLength) {
+    frame[length - 1] = LoaderChecksum(frame, length - 1);
+    if (LinkWrite(frame, length) != StepDone) return ExchangeFault::Write;
+    if (LinkRead(reply, replyLength) != StepDone) return ExchangeFault::Read;
+    return LoaderCheckReply(reply, replyLength) ? ExchangeFault::None : ExchangeFault::Check;
+}
+
+// A five-byte command with a five-byte reply; on any fault the link is closed.
+uint16_t SimpleCommand(uint8_t command, uint16_t failure) {
+    uint8_t frame[5] = {};
+    LoaderFrameHead(frame, 5, command);
+    uint8_t reply[5];
+    if (Exchange(frame, 5, reply, 5) == ExchangeFault::None) return ResultPass;
+    LinkClose();
+    return failure;
+}
+
+}  // namespace
+
+void LoaderFrameHead(uint8_t* frame, uint32_t length, uint8_t command) {
+    frame[0] = kRequestStart;
+    frame[1] = uint8_t(length >> 8);
+    frame[2] = uint8_t(length);
+    frame[3] = command;
+}
+
+void PutBigEndian32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * (3 - i)));
+}
+
+uint8_t LoaderChecksum(const uint8_t* bytes, uint32_t count) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < count; ++i) sum += bytes[i];
+    return uint8_t(sum);
+}
+
+bool LoaderCheckReply(const uint8_t* bytes, uint32_t length) {
+    if (length < 4) return false;
+    return bytes[0] == kReplyStart && bytes[1] == uint8_t(length >> 8) && bytes[2] == uint8_t(length) &&
+           bytes[length - 1] == LoaderChecksum(bytes, length - 1);
+}
+
+uint16_t LoaderPing() { return SimpleCommand(LoaderCmdPing, ResultNoDevice); }
+
+uint16_t LoaderSetBaud(const JobRequest* job) {
+    const uint32_t baudRate = uint32_t(job->baudRate);
+    const uint8_t r = uint8_t(baudRate / 2400);
+    uint8_t frame[7] = {};
+    LoaderFrameHead(frame, 7, LoaderCmdSetBaud);
+    frame[4] = 0x03;
+    frame[5] = r;
+    uint8_t reply[11];
+    // The reply still comes at the old rate; the new one applies right after it.
+    if (Exchange(frame, 7, reply, 11) == ExchangeFault::None && reply[9] == r && LinkSetBaud(baudRate) == StepDone)
+        return ResultPass;
+    LinkClose();
+    return ResultSyncFailed;
+}
+
+uint16_t LoaderSetProtect() { return SimpleCommand(LoaderCmdSetProtect, ResultSetProtectFailed); }
+
+uint16_t LoaderClearProtect() { return SimpleCommand(LoaderCmdClearProtect, ResultClearProtectFailed); }
+
+uint16_t LoaderReset(const JobRequest* job) {
+    uint8_t frame[5] = {};
+    LoaderFrameHead(frame, 5, LoaderCmdReset);
+    uint8_t reply[5];
+    // The loader restarts the chip right after its reply; the boot ROM listens at the handshake rate.
+    if (Exchange(frame, 5, reply, 5) == ExchangeFault::None && LinkSetBaud(uint32_t(job->checkRate)) == StepDone)
+        return ResultPass;
+    LinkClose();
+    return ResultResetFailed;
+}
+
+uint16_t LoaderWriteWord(uint32_t word, uint32_t address) {
+    uint8_t frame[16] = {};
+    LoaderFrameHead(frame, 16, LoaderCmdWriteWord);
+    frame[4] = 0x01;
+    PutBigEndian32(frame + 5, address);
+    frame[9] = 0x00;
+    frame[10] = 0x04;
+    for (int i = 0; i < 4; ++i) frame[11 + i] = uint8_t(word >> (8 * i));  // the word in memory order
+    uint8_t reply[5];
+    const ExchangeFault fault = Exchange(frame, 16, reply, 5);
+    if (fault == ExchangeFault::None) return ResultPass;
+    platform::ShowMessageBox(fault == ExchangeFault::Write ? u"t1" : fault == ExchangeFault::Read ? u"t2" : u"t3",
+                             MessageBoxOk);
+    LinkClose();
+    return ResultLockFailed;
+}
+
+uint16_t LoaderProgram(const JobRequest* job) {
+    uint8_t start[18] = {};
+    LoaderFrameHead(start, 18, LoaderCmdProgram);
+    PutBigEndian32(start + 8, kLoaderFlashBase);
+    PutBigEndian32(start + 12, uint32_t(job->bufferSize));
+    uint8_t reply[13];
+    if (Exchange(start, 18, reply, 5) != ExchangeFault::None) return ResultProgramFailed;
+    if (job->bufferSize <= 0) return ResultPass;
+
+    const uint32_t size = uint32_t(job->bufferSize);
+    const uint32_t blocks = size / 256 + (size % 256 ? 1 : 0);
+    std::array<uint8_t, 269> frame;  // reused for every block
+    uint64_t accumulator = 0;
+    for (uint32_t n = 1; n <= blocks; ++n) {
+        frame.fill(0xFF);  // a short last block goes out 0xFF-padded
+        LoaderFrameHead(frame.data(), 269, LoaderCmdProgram);
+        PutBigEndian32(&frame[4], blocks);
+        PutBigEndian32(&frame[8], n);
+        const uint32_t offset = (n - 1) * 256;
+        std::memcpy(&frame[12], job->buffer + offset, std::min<uint32_t>(256, size - offset));
+        if (Exchange(frame.data(), 269, reply, 13) != ExchangeFault::None) return ResultProgramFailed;
+        StoreProgress(job, int16_t((accumulator / size) & 0xFF));
+        accumulator += 25600;
+    }
+    return ResultPass;
+}
+
+}  // namespace kelpie

@@ -1,0 +1,48 @@
+// The framed protocol of parts programmed through a RAM loader: 'P' request
+// frames, 'S' reply frames, both with a 16-bit length and an 8-bit sum.
+// Each operation returns a result code (101 on success).
+#pragma once
+
+#include <cstdint>
+
+#include "kelpie_api.h"
+
+namespace kelpie {
+
+enum LoaderCommand : uint8_t {
+    LoaderCmdPing = 0x00,
+    LoaderCmdProgram = 0x01,
+    LoaderCmdRamWrite = 0x02,
+    LoaderCmdSetBaud = 0x20,
+    LoaderCmdWriteWord = 0x32,
+    LoaderCmdClearProtect = 0xA5,
+    LoaderCmdSetProtect = 0xAA,
+    LoaderCmdReset = 0xFF,
+};
+
+constexpr uint32_t kLoaderFlashBase = 0x08000000;
+constexpr uint32_t kLoaderOptionBase = 0x1FFFF800;
+constexpr uint32_t kLoaderRamBase = 0x20000400;
+
+// 'P', the total length (most significant byte first), the command.
+void LoaderFrameHead(uint8_t* frame, uint32_t length, uint8_t command);
+void PutBigEndian32(uint8_t* at, uint32_t value);
+
+// Low 8 bits of the sum of the first count bytes.
+uint8_t LoaderChecksum(const uint8_t* bytes, uint32_t count);
+// True for an 'S' frame of exactly the expected length with a good sum.
+bool LoaderCheckReply(const uint8_t* bytes, uint32_t length);
+
+uint16_t LoaderPing();
+uint16_t LoaderSetBaud(const JobRequest* job);
+uint16_t LoaderSetProtect();
+uint16_t LoaderClearProtect();
+uint16_t LoaderReset(const JobRequest* job);
+uint16_t LoaderWriteWord(uint32_t word, uint32_t address);
+uint16_t LoaderProgram(const JobRequest* job);
+
+// Downloads the part's loader image into the target's RAM: 101, 102 (no
+// image; link untouched) or 111 (link closed).
+uint16_t LoaderLoadRam(const JobRequest* job);
+
+}  // namespace kelpie
