@@ -8,6 +8,7 @@
 
 #include "kelpie_api.h"
 #include "lib/link.h"
+#include "lib/loader/loader_image.h"
 #include "lib/loader_protocol.h"
 #include "lib/step_codes.h"
 #include "support/pseudo_terminal.h"
@@ -190,6 +191,49 @@ TEST_F(LoaderFrames, ProgramBlocksAndProgress) {
         const int16_t last = c.blocks ? int16_t((uint64_t(c.blocks - 1) * 25600) / uint32_t(c.size)) : -1;
         EXPECT_EQ(progress_, last) << "counts the blocks accepted before the last";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderFrames, NoImageForThePartGives102AndSendsNothing) {
+    EXPECT_EQ(kelpie::FindLoaderImage(1234), nullptr);
+    ASSERT_NE(kelpie::FindLoaderImage(6000), nullptr) << "the library carries the RZ-510 loader";
+    job_.partIndex = 0;  // a boot-ROM part: no loader image
+    EXPECT_EQ(kelpie::LoaderLoadRam(&job_), ResultComOpenFailed);
+    EXPECT_TRUE(pty_.Receive(1, 50).empty());
+    const uint8_t probe = 0x42;
+    EXPECT_EQ(kelpie::LinkWrite(&probe, 1), kelpie::StepDone) << "the link stays open";
+}
+
+TEST_F(LoaderFrames, RamDownloadFrames) {
+    const kelpie::LoaderImage* image = kelpie::FindLoaderImage(6000);
+    ASSERT_NE(image, nullptr);
+    job_.partIndex = 6;
+    const uint32_t frames = (image->size + 255) / 256;
+    std::vector<std::pair<size_t, Bytes>> script = {{17, Reply(6)}};
+    for (uint32_t i = 0; i < frames; ++i) script.push_back({269, Reply(6)});
+    auto peer = Peer(script);
+    ASSERT_EQ(kelpie::LoaderLoadRam(&job_), ResultPass);
+    const std::vector<Bytes> sent = peer.get();
+    ASSERT_EQ(sent.size(), frames + 1);
+    const uint32_t s = image->size;
+    EXPECT_EQ(Bytes(sent[0].begin(), sent[0].end() - 1),
+              (Bytes{0x50, 0x00, 0x11, 0x02, 0, 0, 0, 0, 0x20, 0x00, 0x04, 0x00, uint8_t(s >> 24), uint8_t(s >> 16),
+                     uint8_t(s >> 8), uint8_t(s)}));
+    Bytes carried;
+    for (uint32_t i = 1; i <= frames; ++i) {
+        const Bytes& f = sent[i];
+        const uint32_t address = 0x20000400 + (i - 1) * 256;
+        EXPECT_EQ(Bytes(f.begin(), f.begin() + 12),
+                  (Bytes{0x50, 0x01, 0x0D, 0x02, 0, 0, 0, uint8_t(i == frames ? 2 : 1), uint8_t(address >> 24),
+                         uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address)}));
+        carried.insert(carried.end(), f.begin() + 12, f.begin() + 268);
+    }
+    Bytes expected(image->data, image->data + image->size);
+    expected.resize(frames * 256, 0xFF);
+    EXPECT_EQ(carried, expected);
 }
 
 }  // namespace
