@@ -102,12 +102,15 @@ int32_t BridgeDisconnect(const BridgeDevice* device) {
     {
         std::lock_guard lock(tableMutex);
         const auto it = table.find(KeyOf(device));
-        if (it == table.end()) return BridgeNotFound;
+        if (it == table.end()) return BridgeOk;  // nothing held, nothing to release
         fd = it->second.fd;
         table.erase(it);
     }
+    // A device that went away (unplugged) cannot be released cleanly; its
+    // handle is closed all the same.
+    const bool present = platform::SerialPurge(fd);
     platform::SerialClose(fd);
-    return BridgeOk;
+    return present ? BridgeOk : BridgeIoError;
 }
 
 int32_t BridgeSetLine(const BridgeDevice* device, uint32_t rate, uint32_t parity, uint32_t stopBits) {
@@ -121,7 +124,8 @@ int32_t BridgeSetLine(const BridgeDevice* device, uint32_t rate, uint32_t parity
     state.parity = platform::SerialParity(parity);
     state.stopBits = stopBits == 2 ? platform::SerialStopBits::Two : platform::SerialStopBits::One;
     state.binary = true;
-    if (!platform::SerialSetState(fd, state)) return BridgeIoError;
+    // A device that keeps its old rate without complaint would garble every byte.
+    if (!platform::SerialSetState(fd, state) || platform::SerialGetRate(fd) != rate) return BridgeIoError;
     return BridgeOk;
 }
 

@@ -27,8 +27,11 @@ std::optional<std::string> FindBridgeTty(uint32_t vendorId, uint32_t productId, 
                                          const std::string& sysClassTty = "/sys/class/tty");
 
 int32_t BridgeConnect(const BridgeDevice* device, const char* overrideVariable);
+// 0 when released or when nothing was held; an error when the device had gone
+// away (its handle is closed all the same).
 int32_t BridgeDisconnect(const BridgeDevice* device);
-// 8 data bits; parity 0 none, 1 odd, 2 even; stopBits 1 or 2.
+// 8 data bits; parity 0 none, 1 odd, 2 even; stopBits 1 or 2. Fails when the
+// device does not take the rate.
 int32_t BridgeSetLine(const BridgeDevice* device, uint32_t rate, uint32_t parity, uint32_t stopBits);
 int32_t BridgeClear(const BridgeDevice* device);
 int32_t BridgeWrite(const BridgeDevice* device, const uint8_t* data, int32_t count, int32_t* sent);

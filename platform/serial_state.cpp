@@ -33,18 +33,28 @@ unsigned RateCode(uint32_t rate) {
     return BOTHER;
 }
 
+// The rate the driver runs at: the Bxxx code in c_cflag decides, c_ospeed
+// only counts with BOTHER (a driver may keep the code and ignore the speed).
+uint32_t RateOf(const struct termios2& t) {
+    const unsigned code = t.c_cflag & CBAUD;
+    if (code == BOTHER) return t.c_ospeed;
+    for (const auto& r : kStandardRates)
+        if (r.code == code) return r.rate;
+    return 0;
+}
+
 }  // namespace
 
 uint32_t SerialGetRate(int fd) {
     struct termios2 t {};
     if (ioctl(fd, TCGETS2, &t) != 0) return 0;
-    return t.c_ospeed;
+    return RateOf(t);
 }
 
 bool SerialGetState(int fd, SerialState& state) {
     struct termios2 t {};
     if (ioctl(fd, TCGETS2, &t) != 0) return false;
-    state.baudRate = t.c_ospeed;
+    state.baudRate = RateOf(t);
     switch (t.c_cflag & CSIZE) {
         case CS5: state.byteSize = 5; break;
         case CS6: state.byteSize = 6; break;

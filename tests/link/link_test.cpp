@@ -110,7 +110,7 @@ TEST_P(EveryLinkKind, CloseKeepsTheCallersPortAndReleasesAnAdapter) {
     const auto again = platform::SerialOpen(pty_.SlavePath());
     EXPECT_EQ(again.error, platform::SerialOpenError::None) << "the adapter let go of its device";
     platform::SerialClose(again.fd);
-    EXPECT_EQ(LinkClose(), StepDisconnectFailed) << "nothing left to disconnect";
+    EXPECT_EQ(LinkClose(), StepDone) << "nothing left to release";
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, EveryLinkKind,
@@ -158,11 +158,25 @@ TEST_P(EveryAdapter, AMissingAdapterFailsToConnect) {
     EXPECT_EQ(LinkOpen(50, 115200), StepConnectFailed);
 }
 
-TEST_P(EveryAdapter, AFailedConfigurationReleasesTheAdapter) {
+TEST_P(EveryAdapter, ADeviceThatRefusesTheRateIsReleased) {
+    if (!pty_.LockRate()) GTEST_SKIP() << "locking a terminal's settings needs CAP_SYS_ADMIN";
+    EXPECT_EQ(LinkOpen(50, 115200), StepConfigureFailed);
+    const auto again = platform::SerialOpen(pty_.SlavePath());
+    EXPECT_EQ(again.error, platform::SerialOpenError::None) << "the adapter let go of its device";
+    platform::SerialClose(again.fd);
+}
+
+TEST_P(EveryAdapter, AnAdapterThatWentAwayCannotBeReleasedCleanly) {
     ASSERT_EQ(LinkOpen(50, 115200), StepDone);
-    pty_.HangUp();  // the device goes away under the adapter
-    EXPECT_EQ(LinkSetBaud(9600), StepConfigureFailed);
-    EXPECT_EQ(LinkClose(), StepDisconnectFailed) << "already released";
+    pty_.HangUp();  // unplugged under the adapter
+    EXPECT_EQ(LinkSetBaud(9600), StepDisconnectFailed) << "configuring fails, and so does the release";
+    EXPECT_EQ(LinkClose(), StepDone) << "its handle is gone already";
+
+    PseudoTerminal other;
+    setenv(GetParam().kind == LinkVB40 ? "HOPWIRE_PORT" : "SPANLINK_PORT", other.SlavePath().c_str(), 1);
+    ASSERT_EQ(LinkOpen(50, 9600), StepDone);
+    other.HangUp();
+    EXPECT_EQ(LinkClose(), StepDisconnectFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, EveryAdapter, ::testing::Values(Kind{LinkVB40, "VB40"}, Kind{LinkVB60, "VB60"}),

@@ -83,6 +83,12 @@ std::vector<uint8_t> PseudoTerminal::Drain() {
     return got;
 }
 
+bool PseudoTerminal::LockRate() {
+    struct termios locked {};
+    locked.c_cflag = CBAUD;
+    return ioctl(master_, TIOCSLCKTRMIOS, &locked) == 0;
+}
+
 void PseudoTerminal::HangUp() {
     if (master_ >= 0) close(master_);
     master_ = -1;

@@ -31,6 +31,9 @@ public:
     std::vector<uint8_t> Receive(size_t count, int timeoutMs = 2000);
     // Everything that is waiting now, without waiting.
     std::vector<uint8_t> Drain();
+    // Locks the slave's rate, as a device that cannot change it; false when
+    // this process may not (it needs CAP_SYS_ADMIN).
+    bool LockRate();
     // Closes the master: the slave side sees a hang-up.
     void HangUp();
 
