@@ -2,9 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 namespace kelpie {
 
@@ -24,7 +24,13 @@ struct HexRecord {
     std::span<const uint8_t> data;  // exactly `count` bytes, inside the caller's record area
 };
 
-// `line` holds no CR or LF. The record's data points into `area`, which must outlive it.
-HexLineKind DecodeHexLine(std::string_view line, std::array<uint8_t, kHexRecordArea>& area, HexRecord& record);
+constexpr bool IsHexLineBreak(uint8_t c) { return c == '\r' || c == '\n'; }
+
+// Decodes the line that starts at text[pos] and runs to the next CR or LF or the
+// end of the text; `lineEnd` is set to where it stops (for NotARecord and Record).
+// The record's data points into `area`, which must outlive it. Nothing outside
+// the text and the area is read or written.
+HexLineKind DecodeHexLine(std::span<const uint8_t> text, std::size_t pos, std::array<uint8_t, kHexRecordArea>& area,
+                          HexRecord& record, std::size_t& lineEnd);
 
 }  // namespace kelpie

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 #include "app/image/hex_record.h"
 
@@ -20,8 +19,6 @@ enum RecordType : uint8_t {
 
 constexpr uint64_t kAddressSpace = uint64_t{1} << 32;
 
-bool IsLineBreak(uint8_t c) { return c == '\r' || c == '\n'; }
-
 // Calls onData(start, bytes) for every data record, in file order, until the
 // file ends or a record ends the reading. Both passes walk through here, so they
 // see exactly the same records.
@@ -30,18 +27,12 @@ void WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
     std::array<uint8_t, kHexRecordArea> area{};
     HexRecord record;
     uint32_t base = 0;
-    const auto* const chars = reinterpret_cast<const char*>(text.data());
     const std::size_t size = text.size();
     std::size_t pos = 0;
-    while (pos < size) {
-        while (pos < size && IsLineBreak(text[pos])) ++pos;
-        if (pos == size) break;
-        std::size_t end = pos;
-        while (end < size && !IsLineBreak(text[end])) ++end;
-        const std::string_view line(chars + pos, end - pos);
-        pos = end;
-
-        const HexLineKind kind = DecodeHexLine(line, area, record);
+    for (;;) {
+        while (pos < size && IsHexLineBreak(text[pos])) ++pos;
+        if (pos == size) return;
+        const HexLineKind kind = DecodeHexLine(text, pos, area, record, pos);
         if (kind == HexLineKind::NotARecord) continue;
         if (kind == HexLineKind::Broken) return;
         switch (record.type) {

@@ -1,6 +1,7 @@
 // The HEX reader on text in memory: spans, fills, stops and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/image/intel_hex.h"
@@ -99,6 +100,33 @@ TEST(ParseIntelHex, Cases) {
         EXPECT_EQ(ParseIntelHex(text, c.limit, image), c.result);
         if (c.result == HexResult::Ok) {
             EXPECT_EQ(image, c.image);
+        }
+    }
+}
+
+// Any character but CR and LF is a digit: its low four bits, plus 9 when bit 6 is
+// set. Every value in every data position, so both the eight-at-a-time and the
+// one-at-a-time decoding are held to the rule.
+TEST(ParseIntelHex, EveryCharacterFollowsTheDigitRule) {
+    auto value = [](unsigned c) { return (c & 0x0F) + ((c & 0x40) ? 9u : 0u); };
+    for (unsigned c = 0; c < 256; ++c) {
+        if (c == '\r' || c == '\n') continue;
+        for (std::size_t at = 0; at < 10; ++at) {
+            std::string digits(10, '0');
+            digits[at] = static_cast<char>(c);
+            Bytes expected;
+            unsigned sum = 5;
+            for (std::size_t k = 0; k < 5; ++k) {
+                const auto b = static_cast<uint8_t>(value(uint8_t(digits[2 * k])) * 16 + value(uint8_t(digits[2 * k + 1])));
+                expected.push_back(b);
+                sum += b;
+            }
+            char checkSum[3];
+            std::snprintf(checkSum, sizeof checkSum, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+            const Bytes text = ToBytes(":05000000" + digits + checkSum + "\n");
+            Bytes image;
+            ASSERT_EQ(ParseIntelHex(text, kNoSpanLimit, image), HexResult::Ok);
+            ASSERT_EQ(image, expected) << "character " << c << " at " << at;
         }
     }
 }
