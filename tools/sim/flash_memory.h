@@ -1,0 +1,27 @@
+// The chip's flash: erasing sets bytes to 0xFF, programming can only clear
+// bits (a byte written over unerased flash reads as the AND of both), so a
+// missing erase shows up in the read-back.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sim {
+
+class FlashMemory {
+public:
+    FlashMemory(uint32_t size, uint8_t fill) : bytes_(size, fill) {}
+    uint32_t Size() const { return uint32_t(bytes_.size()); }
+    // Erases from address 0; never past the end. Returns the bytes erased.
+    uint32_t EraseFromStart(uint64_t bytes);
+    // False, and nothing written, when the range leaves the flash.
+    bool Program(uint32_t address, std::span<const uint8_t> data);
+    void Fill(uint8_t value);
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace sim

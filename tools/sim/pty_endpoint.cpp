@@ -1,0 +1,83 @@
+// termios2 (<asm/termbits.h>) clashes with <termios.h>; this file uses only the former.
+#include "tools/sim/pty_endpoint.h"
+
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" int ioctl(int fd, unsigned long request, ...);
+
+namespace sim {
+namespace {
+
+// A raw 8N1 line at 9600 until the host sets what it wants.
+bool MakeRaw(int fd) {
+    struct termios2 t {};
+    if (ioctl(fd, TCGETS2, &t) != 0) return false;
+    t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+    t.c_oflag &= ~OPOST;
+    t.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CBAUD | (CBAUD << IBSHIFT));
+    t.c_cflag |= CS8 | CREAD | CLOCAL | B9600;
+    t.c_ospeed = t.c_ispeed = 9600;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    return ioctl(fd, TCSETS2, &t) == 0;
+}
+
+}  // namespace
+
+PtyEndpoint::PtyEndpoint() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    char name[128];
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+        error_ = std::string("no pseudo-terminal: ") + std::strerror(errno);
+        if (master >= 0) close(master);
+        return;
+    }
+    const int keeper = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (keeper < 0 || !MakeRaw(keeper)) {
+        error_ = std::string("cannot set up ") + name + ": " + std::strerror(errno);
+        if (keeper >= 0) close(keeper);
+        close(master);
+        return;
+    }
+    master_ = master;
+    keeper_ = keeper;
+    slavePath_ = name;
+}
+
+PtyEndpoint::~PtyEndpoint() {
+    if (keeper_ >= 0) close(keeper_);
+    if (master_ >= 0) close(master_);
+}
+
+uint32_t PtyEndpoint::HostRate() const {
+    // On a master, the terminal ioctls act on the slave: this is the host's setting.
+    struct termios2 t {};
+    if (master_ < 0 || ioctl(master_, TCGETS2, &t) != 0) return 0;
+    return t.c_ospeed;
+}
+
+long PtyEndpoint::Read(uint8_t* data, size_t count) { return long(read(master_, data, count)); }
+
+size_t PtyEndpoint::Write(const uint8_t* data, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(master_, data + done, count - done);
+        if (n > 0) {
+            done += size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    return done;
+}
+
+}  // namespace sim
