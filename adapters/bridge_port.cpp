@@ -108,7 +108,7 @@ int32_t BridgeDisconnect(const BridgeDevice* device) {
     }
     // A device that went away (unplugged) cannot be released cleanly; its
     // handle is closed all the same.
-    const bool present = platform::SerialPurge(fd);
+    const bool present = platform::SerialPurgeInput(fd);
     platform::SerialClose(fd);
     return present ? BridgeOk : BridgeIoError;
 }
@@ -133,7 +133,8 @@ int32_t BridgeClear(const BridgeDevice* device) {
     if (!device) return BridgeBadArgument;
     const int fd = FdOf(device);
     if (fd < 0) return BridgeNotFound;
-    return platform::SerialPurge(fd) ? BridgeOk : BridgeIoError;
+    // Writes leave nothing pending, so only what came in and was not read is dropped.
+    return platform::SerialPurgeInput(fd) ? BridgeOk : BridgeIoError;
 }
 
 int32_t BridgeWrite(const BridgeDevice* device, const uint8_t* data, int32_t count, int32_t* sent) {
@@ -144,7 +145,9 @@ int32_t BridgeWrite(const BridgeDevice* device, const uint8_t* data, int32_t cou
     platform::SerialTimeouts timeouts;
     timeouts.writeTotalConstantMs = device->writeTimeout ? device->writeTimeout : 5000;
     uint32_t written = 0;
-    const bool ok = platform::SerialWrite(fd, data, uint32_t(count), timeouts, &written);
+    // A write returns once its bytes have left, so nothing of it is pending
+    // when the caller clears the buffers next.
+    const bool ok = platform::SerialWrite(fd, data, uint32_t(count), timeouts, &written) && platform::SerialDrain(fd);
     *sent = int32_t(written);
     return ok ? BridgeOk : BridgeIoError;
 }

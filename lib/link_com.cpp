@@ -46,8 +46,11 @@ void ComPurge() { platform::SerialPurge(Fd()); }
 void ComPause(uint32_t ms) { platform::SerialWaitReadable(Fd(), ms); }
 
 uint16_t ComClose() {
-    // The port belongs to the caller: drop what is pending, leave it open.
-    platform::SerialPurge(Fd());
+    // The port belongs to the caller: leave it open. What was written last
+    // (the finish bytes) must reach the target, so output is drained rather
+    // than dropped; only unread input is discarded.
+    platform::SerialDrain(Fd());
+    platform::SerialPurgeInput(Fd());
     return StepDone;
 }
 

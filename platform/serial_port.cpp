@@ -165,6 +165,8 @@ bool SerialWaitReadable(int fd, uint32_t ms) {
 
 bool SerialPurge(int fd) { return tcflush(fd, TCIOFLUSH) == 0; }
 
+bool SerialPurgeInput(int fd) { return tcflush(fd, TCIFLUSH) == 0; }
+
 bool SerialDrain(int fd) {
     for (;;) {
         if (tcdrain(fd) == 0) return true;

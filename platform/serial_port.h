@@ -75,6 +75,8 @@ bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeou
 bool SerialWaitReadable(int fd, uint32_t ms);
 // Drops everything waiting in both directions.
 bool SerialPurge(int fd);
+// Drops what was received and not yet read.
+bool SerialPurgeInput(int fd);
 // Waits until everything written has left the host.
 bool SerialDrain(int fd);
 
