@@ -1,5 +1,7 @@
 // Command frames of the boot ROM: baud switch, erase, reset configuration,
 // relock, information read, and their faults.
+#include <thread>
+
 #include "target_session.h"
 
 namespace {
@@ -149,6 +151,22 @@ TEST(BaudSwitch, ChipFollowsTheReloadAndTheHostMustToo) {
     EXPECT_GE(followed->at, command->at);
     EXPECT_EQ(s.Command(Frame(0x03)), 0x00);
     EXPECT_TRUE(s.target.Protected());
+}
+
+TEST(BaudSwitch, LogShowsHowLongTheHostTookToFollow) {
+    TargetSession s(Config(), 9600);
+    s.Connect();
+    s.host.Send(Frame(0x00, 0x81, 0x00, 0xFA, 0xFF, 0x00));
+    ASSERT_TRUE(s.target.WaitForEvent(EventKind::BaudSwitched, kWait));
+    // The pause under measurement, as a host makes it; nothing waits on it.
+    std::this_thread::sleep_for(100ms);
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s.host.SetRate(115200));
+    const auto followed = s.target.WaitForEvent(EventKind::HostRateChanged, kWait);
+    const auto command = s.target.WaitForEvent(EventKind::Command, kWait);
+    ASSERT_TRUE(followed && command);
+    EXPECT_GE(followed->at - command->at, 100ms);
+    EXPECT_GE(followed->at, before);
 }
 
 TEST(BaudSwitch, AFrameThatDoesNotFitTheClockLeavesTheRate) {

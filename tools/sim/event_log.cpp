@@ -65,7 +65,9 @@ std::string Describe(const Event& e, std::chrono::steady_clock::time_point start
             break;
         default: break;
     }
-    return line;
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
 }  // namespace sim
