@@ -1,0 +1,68 @@
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include <map>
+#include <tuple>
+
+#include "platform/ui/dialog_units.h"
+#include "platform/ui/font.h"
+#include "platform/ui/qt/convert.h"
+
+namespace ui {
+namespace qt {
+
+QFont ToQFont(const Font& font) {
+    QFont q;
+    if (font.family.empty())
+        q = font.fixedRole ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
+    else
+        q = QFont(QString::fromStdString(font.family));
+    if (font.pointSize > 0) q.setPointSize(font.pointSize);
+    q.setBold(font.bold);
+    return q;
+}
+
+}  // namespace qt
+
+namespace {
+
+using FontKey = std::tuple<std::string, int, bool, bool>;
+FontKey KeyOf(const Font& f) { return {f.family, f.pointSize, f.bold, f.fixedRole}; }
+
+}  // namespace
+
+Font SystemUiFont() {
+    const QFont q = QApplication::font();
+    return Font{q.family().toStdString(), q.pointSize(), false, false};
+}
+
+Font SystemFixedFont() {
+    const QFont q = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return Font{q.family().toStdString(), q.pointSize(), false, true};
+}
+
+bool IsFixedPitch(const Font& font) { return QFontInfo(qt::ToQFont(font)).fixedPitch(); }
+
+FontMetrics MeasureFont(const Font& font) {
+    // Painting asks for the metrics of the same few fonts over and over.
+    static std::map<FontKey, FontMetrics> cache;
+    const auto key = KeyOf(font);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const QFontMetrics fm(qt::ToQFont(font));
+    FontMetrics m;
+    m.zeroAdvance = fm.horizontalAdvance(QLatin1Char('0'));
+    m.height = fm.height();
+    m.ascent = fm.ascent();
+    m.averageWidth = AverageWidthOfLetters(
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")));
+    cache.emplace(key, m);
+    return m;
+}
+
+int TextWidth(const Font& font, std::string_view latin1) {
+    return QFontMetrics(qt::ToQFont(font)).horizontalAdvance(QString::fromLatin1(latin1.data(), qsizetype(latin1.size())));
+}
+
+}  // namespace ui

@@ -1,0 +1,106 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <mutex>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/qt/convert.h"
+#include "platform/ui/qt/dialog_impl.h"
+#include "platform/ui/types.h"
+#include "platform/ui/ui_thread.h"
+
+namespace ui {
+namespace {
+
+std::mutex responderMutex;
+PromptResponder responder;
+
+PromptResponder CurrentResponder() {
+    std::lock_guard lock(responderMutex);
+    return responder;
+}
+
+QWidget* OwnerWidget(Dialog* owner) {
+    if (owner && owner->impl() && owner->impl()->window) return owner->impl()->window.data();
+    return QApplication::activeWindow();
+}
+
+// "Label (*.a; *.b)" with pattern "*.a;*.b" becomes the toolkit's "Label (*.a *.b)".
+QString FilterText(const FileFilter& f) {
+    QString label = qt::ToQ(f.label);
+    if (const auto open = label.lastIndexOf(u'('); open > 0 && label.endsWith(u')')) label = label.left(open).trimmed();
+    QString patterns = qt::ToQ(f.pattern);
+    patterns.replace(u';', u' ');
+    return label + QStringLiteral(" (") + patterns.simplified() + u')';
+}
+
+}  // namespace
+
+void SetPromptResponder(PromptResponder r) {
+    std::lock_guard lock(responderMutex);
+    responder = std::move(r);
+}
+
+bool HasPromptResponder() { return bool(CurrentResponder()); }
+
+int MessageBox(const std::u16string& text, uint32_t style, const std::u16string& caption, Dialog* owner) {
+    int result = IDOK;
+    CallOnUiThread([&] {
+        const bool yesNo = (style & 0x0F) == MB_YESNO;
+        if (auto r = CurrentResponder()) {
+            Prompt p;
+            p.kind = Prompt::Kind::MessageBox;
+            p.text = text;
+            p.caption = caption;
+            p.style = style;
+            const int answer = r(p).result;
+            result = yesNo ? (answer == IDYES ? IDYES : IDNO) : IDOK;
+            return;
+        }
+        QMessageBox box(OwnerWidget(owner));
+        box.setWindowTitle(caption.empty() ? QApplication::applicationDisplayName() : qt::ToQ(caption));
+        box.setText(qt::ToQ(text));
+        box.setIcon((style & MB_ICONQUESTION) ? QMessageBox::Question : QMessageBox::NoIcon);
+        box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+        const int answer = box.exec();
+        result = yesNo ? (answer == QMessageBox::Yes ? IDYES : IDNO) : IDOK;
+    });
+    return result;
+}
+
+std::optional<std::u16string> OpenFileDialog(const OpenFileRequest& request, Dialog* owner) {
+    std::optional<std::u16string> result;
+    CallOnUiThread([&] {
+        if (auto r = CurrentResponder()) {
+            Prompt p;
+            p.kind = Prompt::Kind::OpenFile;
+            p.openFile = request;
+            result = r(p).path;
+            return;
+        }
+        QStringList filters;
+        for (const auto& f : request.filters) filters << FilterText(f);
+        const QString path = QFileDialog::getOpenFileName(OwnerWidget(owner), qt::ToQ(request.title),
+                                                          qt::ToQ(request.initialFolder), filters.join(QStringLiteral(";;")));
+        if (!path.isEmpty()) result = qt::FromQ(path);
+    });
+    return result;
+}
+
+namespace detail {
+
+bool AnswerDialogPrompt(Dialog& dialog) {
+    auto r = CurrentResponder();
+    if (!r) return false;
+    Prompt p;
+    p.kind = Prompt::Kind::Dialog;
+    p.dialog = &dialog;
+    p.caption = dialog.GetWindowText();
+    r(p);
+    return true;
+}
+
+}  // namespace detail
+}  // namespace ui

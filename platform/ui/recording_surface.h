@@ -1,0 +1,56 @@
+// A paint surface that draws nothing and remembers every call, so tests can
+// check what a window paints: which rows, which texts, which colours.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/paint_surface.h"
+
+namespace ui {
+
+struct PaintOp {
+    enum class Kind { Fill, Text };
+    Kind kind = Kind::Fill;
+    Rect rect;          // Fill: the rectangle; Text: the cell box the text covers
+    Color color = 0;    // Fill colour or text colour
+    Color back = 0;     // Text: the box colour when opaque
+    bool opaque = false;
+    std::string text;   // Text only
+    Rect clip;          // the clip in force (the paint rectangle when none was set)
+};
+
+class RecordingSurface : public PaintSurface {
+public:
+    using Measure = std::function<FontMetrics(const Font&)>;
+    // Without a measure function the system's fonts are measured.
+    explicit RecordingSurface(Rect paintRect, Measure measure = {});
+
+    Rect PaintRect() const override { return paintRect_; }
+    void FillRect(const Rect& rect, Color color) override;
+    void SetClip(const Rect& rect) override;
+    void ClearClip() override;
+    void SelectFont(const Font& font) override;
+    const Font& SelectedFont() const override { return font_; }
+    FontMetrics Metrics() const override;
+    void DrawText(Point origin, std::string_view latin1, Color text) override;
+    void DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) override;
+
+    const std::vector<PaintOp>& Ops() const { return ops_; }
+    std::vector<PaintOp> Texts() const;
+    std::vector<PaintOp> Fills() const;
+    // Painting cost in text calls, which is what grows with careless painting.
+    size_t TextCallCount() const;
+
+private:
+    void AddText(Point origin, std::string_view latin1, Color text, Color back, bool opaque);
+
+    Rect paintRect_;
+    Rect clip_;
+    Measure measure_;
+    Font font_;
+    std::vector<PaintOp> ops_;
+};
+
+}  // namespace ui
