@@ -49,7 +49,7 @@ void BM_ProgramLargestBootRomImage(benchmark::State& state) {
         state.PauseTiming();
         if (result != ResultPass) state.SkipWithError("the update failed");
         const sim::LineStats stats = target.Stats();
-        const double wire = double(stats.hostToChip + stats.chipToHost) * 10.0 / kBaud + 0.6;
+        const double wire = stats.wireSeconds + 0.6;
         ratioSum += wall / wire;
         state.counters["wire_s"] = wire;
         state.counters["wall_s"] = wall;
@@ -62,4 +62,3 @@ BENCHMARK(BM_ProgramLargestBootRomImage)->Unit(benchmark::kSecond)->Iterations(2
 
 }  // namespace
 
-BENCHMARK_MAIN();

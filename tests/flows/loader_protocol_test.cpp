@@ -197,6 +197,12 @@ TEST_F(LoaderFrames, ProgramBlocksAndProgress) {
 
 namespace {
 
+TEST_F(LoaderFrames, AnOptionWordThatCannotBeSentSaysT1) {
+    pty_.HangUp();  // the line is gone: the write itself fails
+    EXPECT_EQ(kelpie::LoaderWriteWord(0x00FF5AA5, 0x1FFFF800), ResultLockFailed);
+    EXPECT_EQ(messages_.texts, std::vector<std::u16string>{u"t1"});
+}
+
 TEST_F(LoaderFrames, NoImageForThePartGives102AndSendsNothing) {
     EXPECT_EQ(kelpie::FindLoaderImage(1234), nullptr);
     ASSERT_NE(kelpie::FindLoaderImage(6000), nullptr) << "the library carries the RZ-510 loader";

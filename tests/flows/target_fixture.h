@@ -36,6 +36,10 @@ public:
     MessageBoxes() { KelpieSetMessageBoxHandler(&MessageBoxes::Handle, this); }
     ~MessageBoxes() { KelpieSetMessageBoxHandler(nullptr, nullptr); }
     void AnswerYes(bool yes) { answerYes_ = yes; }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        texts_.clear();
+    }
     std::vector<std::u16string> Texts() const {
         std::lock_guard lock(mutex_);
         return texts_;

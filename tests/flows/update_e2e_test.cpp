@@ -58,8 +58,11 @@ TEST_P(UpdateJob, BothBlockFormsAndOddSizes) {
         ExpectFlashHolds(image);
         const sim::EventLog log = target_->Events();
         EXPECT_EQ(CountEvents(log, EventKind::Block), (c.size + 2047) / 2048);
-        for (const auto& e : log)
-            if (e.kind == EventKind::Block) EXPECT_TRUE(e.ok) << "every block's sum matched";
+        for (const auto& e : log) {
+            if (e.kind == EventKind::Block) {
+                EXPECT_TRUE(e.ok) << "every block's sum matched";
+            }
+        }
         EXPECT_EQ(CountEvents(log, EventKind::ResetConfigured), c.bootVersion >= 0x0102 ? 1u : 0u)
             << "the reset configuration only from boot version 0x0102 on";
         TearDown();

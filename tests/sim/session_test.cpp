@@ -79,11 +79,9 @@ TEST(Repower, AsANewBoard) {
 }
 
 TEST(Target, RefusesPartsItCannotBe) {
-    for (const char* part : {"RZ-999", "RZ-510"}) {
-        sim::VirtualTarget target(Config(part));
-        EXPECT_FALSE(target.Ok()) << part;
-        EXPECT_FALSE(target.Error().empty());
-    }
+    sim::VirtualTarget target(Config("RZ-999"));
+    EXPECT_FALSE(target.Ok());
+    EXPECT_FALSE(target.Error().empty());
 }
 
 TEST(Target, LineStaysUpWhileNoHostHasThePortOpen) {

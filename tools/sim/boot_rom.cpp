@@ -351,6 +351,10 @@ std::optional<Fault> BootRom::TakeFault(Fault::On on, uint8_t command, uint32_t 
     for (Fault& f : config_.faults) {
         if (f.on != on || f.times == 0) continue;
         if (on == Fault::On::Command ? f.command != command : f.blockIndex != blockIndex) continue;
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
         --f.times;
         return f;
     }

@@ -36,14 +36,15 @@ public:
     // first one was (by default erased, protection clear), without reset byte.
     void Repower(bool freshBoard, SimClock::time_point now) override;
 
-    TargetConfig& Knobs() { return config_; }
-    const TargetConfig& Knobs() const { return config_; }
+    TargetConfig& Knobs() override { return config_; }
+    const TargetConfig& Knobs() const override { return config_; }
     const ChipSpec& Chip() const { return chip_; }
     const FlashMemory& Flash() const { return flash_; }
-    bool Protected() const { return protected_; }
-    std::optional<uint8_t> ResetByte() const { return resetByte_; }
-    uint32_t Sessions() const { return sessions_; }  // syncs answered
-    uint32_t Finishes() const { return finishes_; }
+    const std::vector<uint8_t>& FlashBytes() const override { return flash_.Bytes(); }
+    bool Protected() const override { return protected_; }
+    std::optional<uint8_t> ResetByte() const override { return resetByte_; }
+    uint32_t Sessions() const override { return sessions_; }  // syncs answered
+    uint32_t Finishes() const override { return finishes_; }
     uint16_t DeviceId() const { return config_.deviceId.value_or(chip_.deviceId); }
 
 private:

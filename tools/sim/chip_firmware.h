@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "tools/sim/line_model.h"
+#include "tools/sim/target_config.h"
 
 namespace sim {
 
@@ -16,6 +20,17 @@ public:
     // them over together.
     virtual size_t BytesWanted() const = 0;
     virtual void Repower(bool freshBoard, SimClock::time_point now) = 0;
+
+    // What tests and people read back.
+    virtual TargetConfig& Knobs() = 0;
+    virtual const TargetConfig& Knobs() const = 0;
+    virtual const std::vector<uint8_t>& FlashBytes() const = 0;
+    virtual bool Protected() const = 0;
+    virtual std::optional<uint8_t> ResetByte() const { return std::nullopt; }
+    // Option words, for chips that have them.
+    virtual std::vector<uint32_t> OptionWords() const { return {}; }
+    virtual uint32_t Sessions() const = 0;  // conversations the boot ROM began
+    virtual uint32_t Finishes() const = 0;  // and ended
 };
 
 }  // namespace sim

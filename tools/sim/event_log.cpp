@@ -23,6 +23,11 @@ const char* EventKindName(EventKind kind) {
         case EventKind::FreshBoard: return "fresh-board";
         case EventKind::Repowered: return "repowered";
         case EventKind::HostRateChanged: return "host-rate";
+        case EventKind::LoaderFrame: return "frame";
+        case EventKind::RamWritten: return "ram-write";
+        case EventKind::LoaderStarted: return "loader-started";
+        case EventKind::ChipReset: return "chip-reset";
+        case EventKind::LoaderCrashed: return "loader-crashed";
     }
     return "?";
 }
@@ -62,6 +67,13 @@ std::string Describe(const Event& e, std::chrono::steady_clock::time_point start
         case EventKind::Block:
             std::snprintf(line + n, room, " #%u at 0x%05X, %u bytes, sum %s, reply 0x%02X", e.blockIndex, e.address,
                           e.length, e.ok ? "good" : "bad", e.value);
+            break;
+        case EventKind::LoaderFrame:
+            std::snprintf(line + n, room, " 0x%02X, %u bytes, sum %s", e.command, e.length, e.ok ? "good" : "bad");
+            break;
+        case EventKind::RamWritten:
+            std::snprintf(line + n, room, " %u bytes at 0x%08X, stage %u%s", e.length, e.address, e.value,
+                          e.ok ? "" : ", refused");
             break;
         default: break;
     }

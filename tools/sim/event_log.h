@@ -28,6 +28,12 @@ enum class EventKind : uint8_t {
     FreshBoard,          // a new board replaced the old one
     Repowered,
     HostRateChanged,     // rate: the host's tty rate now
+    // A chip programmed through a RAM loader:
+    LoaderFrame,         // a whole 'P' frame: command, length; ok: its sum matched
+    RamWritten,          // address, length; value: the stage byte; ok: taken
+    LoaderStarted,       // the downloaded program runs
+    ChipReset,           // the program restarted the chip into its boot ROM
+    LoaderCrashed,       // the program did something the core cannot run
 };
 
 const char* EventKindName(EventKind kind);

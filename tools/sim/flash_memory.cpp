@@ -10,6 +10,12 @@ uint32_t FlashMemory::EraseFromStart(uint64_t bytes) {
     return n;
 }
 
+bool FlashMemory::Erase(uint32_t address, uint32_t count) {
+    if (uint64_t(address) + count > bytes_.size()) return false;
+    std::fill_n(bytes_.begin() + address, count, uint8_t(0xFF));
+    return true;
+}
+
 bool FlashMemory::Program(uint32_t address, std::span<const uint8_t> data) {
     if (uint64_t(address) + data.size() > bytes_.size()) return false;
     for (size_t i = 0; i < data.size(); ++i) bytes_[address + i] &= data[i];

@@ -15,6 +15,8 @@ public:
     uint32_t Size() const { return uint32_t(bytes_.size()); }
     // Erases from address 0; never past the end. Returns the bytes erased.
     uint32_t EraseFromStart(uint64_t bytes);
+    // Erases [address, address + count); false, and nothing erased, outside the flash.
+    bool Erase(uint32_t address, uint32_t count);
     // False, and nothing written, when the range leaves the flash.
     bool Program(uint32_t address, std::span<const uint8_t> data);
     void Fill(uint8_t value);

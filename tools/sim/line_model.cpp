@@ -26,6 +26,7 @@ void LineModel::HostSent(std::span<const uint8_t> bytes, uint32_t hostRate, SimC
     }
     rxLineFree_ = t;
     stats_.hostToChip += bytes.size();
+    if (hostRate > 0) stats_.wireSeconds += double(bytes.size()) * 10.0 / hostRate;
 }
 
 std::optional<SimClock::time_point> LineModel::RxDueAt(size_t wanted) const {
@@ -57,6 +58,7 @@ void LineModel::ChipSent(std::span<const uint8_t> bytes, SimClock::time_point no
     }
     txLineFree_ = t;
     stats_.chipToHost += bytes.size();
+    if (chipRate_ > 0) stats_.wireSeconds += double(bytes.size()) * 10.0 / chipRate_;
 }
 
 std::optional<SimClock::time_point> LineModel::TxDueAt() const {

@@ -45,6 +45,8 @@ struct LineStats {
     uint64_t chipToHost = 0;  // bytes the chip sent
     uint64_t garbledToChip = 0;
     uint64_t garbledToHost = 0;
+    // The least time these bytes need on an 8N1 line, each at its sender's rate.
+    double wireSeconds = 0;
 };
 
 class LineModel {

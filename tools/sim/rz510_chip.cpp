@@ -76,9 +76,10 @@ Rz510Chip::State Rz510Chip::StartProgram(uint32_t vectorTable) {
     return Outcome(core_->Start(vectors[0], vectors[1]));
 }
 
-Rz510Chip::State Rz510Chip::Receive(uint8_t byte) {
+Rz510Chip::State Rz510Chip::Receive(std::span<const uint8_t> bytes) {
     if (state_ != State::Running) return state_;
-    rx_.push_back(byte);
+    rx_.insert(rx_.end(), bytes.begin(), bytes.end());
+    // One run for all of them: starting the core costs far more than a byte.
     return Outcome(core_->Resume());
 }
 
@@ -167,13 +168,7 @@ void Rz510Chip::StartOperation(uint32_t control) {
             status_ |= RZ510_FLASHC_SR_PGERR;
             return;
         }
-        const uint32_t page = offset & ~(RZ510_FLASH_PAGE - 1);
-        const std::vector<uint8_t> erased(RZ510_FLASH_PAGE, 0xFF);
-        // Erasing sets bits, which programming cannot: write the page back whole.
-        std::vector<uint8_t> bytes = flash_.Bytes();
-        std::memcpy(bytes.data() + page, erased.data(), erased.size());
-        flash_.Fill(0xFF);
-        flash_.Program(0, bytes);
+        flash_.Erase(offset & ~(RZ510_FLASH_PAGE - 1), RZ510_FLASH_PAGE);
     } else if (control & RZ510_FLASHC_CR_MER) {
         flash_.Fill(0xFF);
     } else if (control & RZ510_FLASHC_CR_OPTER) {

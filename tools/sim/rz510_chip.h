@@ -38,14 +38,15 @@ public:
     enum class State { BootRom, Running, ResetRequested, Crashed };
     // Runs the program in RAM from its vector table (stack pointer, entry).
     State StartProgram(uint32_t vectorTable);
-    // A byte for the running program's UART; it runs until it waits for the next.
-    State Receive(uint8_t byte);
+    // Bytes for the running program's UART; it runs until it waits for more.
+    State Receive(std::span<const uint8_t> bytes);
     State CurrentState() const { return state_; }
     // Back in the boot ROM (after a reset): the core stops, RAM keeps its content.
     void EnterBootRom() { state_ = State::BootRom; }
 
     const std::vector<uint8_t>& Flash() const { return flash_.Bytes(); }
     const Words& OptionWords() const { return options_; }
+    void SetOptionWords(const Words& words) { options_ = words; }
     // Read protection is on unless the low half of option word 0 holds the unlock pattern.
     bool Protected() const;
 

@@ -48,7 +48,7 @@ bool ParseBytes(const std::string& text, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// ACTION,command=C | block=N [,times=T] [,ms=M]
+// ACTION,command=C | block=N [,times=T] [,ms=M] [,skip=S]
 bool ParseFault(const std::string& text, Fault& fault) {
     const std::vector<std::string> parts = Split(text, ",");
     if (parts.empty()) return false;
@@ -61,6 +61,14 @@ bool ParseFault(const std::string& text, Fault& fault) {
         fault.action = FaultAction::Silent;
     } else if (action == "delay") {
         fault.action = FaultAction::Delay;
+    } else if (action == "corrupt-start") {
+        fault.action = FaultAction::CorruptStart;
+    } else if (action == "corrupt-length") {
+        fault.action = FaultAction::CorruptLength;
+    } else if (action == "corrupt-sum") {
+        fault.action = FaultAction::CorruptSum;
+    } else if (action == "corrupt-echo") {
+        fault.action = FaultAction::CorruptEcho;
     } else {
         return false;
     }
@@ -83,6 +91,8 @@ bool ParseFault(const std::string& text, Fault& fault) {
             fault.times = uint32_t(v);
         } else if (key == "ms") {
             fault.delayMs = uint32_t(v);
+        } else if (key == "skip") {
+            fault.skip = uint32_t(v);
         } else {
             return false;
         }
@@ -95,10 +105,11 @@ bool ParseFault(const std::string& text, Fault& fault) {
 const char* SimUsage() {
     return "usage: kelpie-sim [options]\n"
            "\n"
-           "A virtual boot-ROM target on a pseudo-terminal. Prints the port to open,\n"
-           "announces it in the runtime folder and serves until Ctrl+C or SIGTERM.\n"
+           "A virtual target on a pseudo-terminal. Prints the port to open, announces\n"
+           "it in the runtime folder and serves until Ctrl+C or SIGTERM.\n"
            "\n"
-           "  --part NAME          RZ-310 (default), RZ-320, RZ-325, RZ-330, RZ-335, RZ-410\n"
+           "  --part NAME          RZ-310 (default), RZ-320, RZ-325, RZ-330, RZ-335, RZ-410,\n"
+           "                       or RZ-510 (framed boot ROM; runs the loader it is sent)\n"
            "  --clock HZ           the chip's clock (default 22118400)\n"
            "  --boot-version V     boot ROM version (default 0x0104)\n"
            "  --device-id ID       reported device identifier (default: the part's)\n"
@@ -111,12 +122,16 @@ const char* SimUsage() {
            "  --info-length N      send only the first N bytes of the information block\n"
            "  --noise BYTES        bytes sent before the sync reply, e.g. 13,5A,00\n"
            "  --silent             the board hears but never answers\n"
-           "  --fault SPEC         ACTION,command=C|block=N[,times=T][,ms=M]; ACTION is\n"
-           "                       fail (0x01), resend (0x02), silent or delay (by ms);\n"
-           "                       block N is the block at address N * 2048. Repeatable.\n"
+           "  --fault SPEC         ACTION,command=C|block=N[,times=T][,ms=M][,skip=S];\n"
+           "                       ACTION is fail (0x01, or an 'N' frame on RZ-510),\n"
+           "                       resend (0x02), silent, delay (by ms), and for RZ-510\n"
+           "                       corrupt-start, corrupt-length, corrupt-sum, corrupt-echo;\n"
+           "                       block N is the block at address N * 2048; skip lets S\n"
+           "                       matching arrivals pass first. Repeatable.\n"
            "  --reply-delay MS     wait this long before every answer\n"
            "  --paced              bytes take as long as on a real 8N1 line\n"
            "  --fresh-board        after the finish bytes the next board is on the line\n"
+           "  --restart-delay MS   RZ-510: the boot ROM is deaf this long after a restart\n"
            "  -v, --verbose        print what happens\n"
            "  -h, --help           this text\n";
 }
@@ -200,7 +215,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             if (!value(text)) return false;
             Fault fault;
             if (!ParseFault(text, fault)) {
-                error = "--fault: '" + text + "' is not ACTION,command=C|block=N[,times=T][,ms=M]";
+                error = "--fault: '" + text + "' is not ACTION,command=C|block=N[,times=T][,ms=M][,skip=S]";
                 return false;
             }
             c.faults.push_back(fault);
@@ -211,6 +226,9 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             c.paced = true;
         } else if (arg == "--fresh-board") {
             c.freshBoardAfterFinish = true;
+        } else if (arg == "--restart-delay") {
+            if (!number(600000, v)) return false;
+            c.restartDelayMs = uint32_t(v);
         } else {
             error = "unknown option '" + arg + "'";
             return false;

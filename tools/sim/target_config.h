@@ -14,6 +14,11 @@ enum class FaultAction : uint8_t {
     Resend,  // answer 0x02 instead
     Silent,  // answer nothing
     Delay,   // answer as usual, delayMs later
+    // Replies of a chip with a RAM loader ('S' frames), spoilt on the way:
+    CorruptStart,   // 'P' instead of 'S' (the sum still right)
+    CorruptLength,  // length bytes one too high (the sum still right)
+    CorruptSum,     // the sum off by one
+    CorruptEcho,    // the rate echo of the rate-change reply off by one (the sum still right)
 };
 
 // A fault fires on the next `times` matching arrivals and is then spent.
@@ -30,6 +35,7 @@ struct Fault {
     FaultAction action = FaultAction::Fail;
     uint32_t times = 1;
     uint32_t delayMs = 0;  // for Delay
+    uint32_t skip = 0;     // matching arrivals to let pass before it fires
 };
 
 // 256 bytes of a fixed pattern, so that a read-back can be told from zeros.
@@ -60,6 +66,9 @@ struct TargetConfig {
     // After the finish bytes the next board is on the line: erased flash,
     // protection clear, no reset byte.
     bool freshBoardAfterFinish = false;
+    // A chip with a RAM loader: how long its boot ROM stays deaf after the
+    // loader restarts it (a slow restart).
+    uint32_t restartDelayMs = 0;
 };
 
 }  // namespace sim

@@ -8,6 +8,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "tools/sim/framed_boot_rom.h"
+
 namespace sim {
 namespace {
 
@@ -31,10 +33,6 @@ VirtualTarget::VirtualTarget(const TargetConfig& config) {
         error_ = "unknown part '" + config.part + "'";
         return;
     }
-    if (chip_->bootPath != BootPath::Rom) {
-        error_ = std::string(chip_->name) + " loads a RAM program first; this target serves boot-ROM parts only";
-        return;
-    }
     if (!pty_.Ok()) {
         error_ = pty_.Error();
         return;
@@ -45,7 +43,16 @@ VirtualTarget::VirtualTarget(const TargetConfig& config) {
         return;
     }
     line_.SetPaced(config.paced);
-    rom_ = std::make_unique<BootRom>(config, *chip_, uart_, log_);
+    if (chip_->bootPath == BootPath::Rom) {
+        rom_ = std::make_unique<BootRom>(config, *chip_, uart_, log_);
+    } else {
+        auto framed = std::make_unique<FramedBootRom>(config, *chip_, uart_, log_);
+        if (!framed->Ok()) {
+            error_ = framed->Error();
+            return;
+        }
+        rom_ = std::move(framed);
+    }
     hostRate_ = pty_.HostRate();
     running_ = true;
     thread_ = std::thread([this] { Serve(); });
@@ -187,12 +194,17 @@ TargetConfig VirtualTarget::Config() const {
 std::vector<uint8_t> VirtualTarget::Flash() const {
     if (!running_) return {};
     std::lock_guard lock(mutex_);
-    return rom_->Flash().Bytes();
+    return rom_->FlashBytes();
 }
 bool VirtualTarget::Protected() const {
     if (!running_) return false;
     std::lock_guard lock(mutex_);
     return rom_->Protected();
+}
+std::vector<uint32_t> VirtualTarget::OptionWords() const {
+    if (!running_) return {};
+    std::lock_guard lock(mutex_);
+    return rom_->OptionWords();
 }
 std::optional<uint8_t> VirtualTarget::ResetByte() const {
     if (!running_) return std::nullopt;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/sim/boot_rom.h"
+#include "tools/sim/chip_firmware.h"
 #include "tools/sim/chip_uart.h"
 #include "tools/sim/event_log.h"
 #include "tools/sim/line_model.h"
@@ -44,8 +45,8 @@ public:
     VirtualTarget(const VirtualTarget&) = delete;
     VirtualTarget& operator=(const VirtualTarget&) = delete;
 
-    // False when the part is unknown or not a boot-ROM part, or no
-    // pseudo-terminal could be had; Error() says which.
+    // False when the part is unknown, or no pseudo-terminal or emulator
+    // could be had; Error() says which.
     bool Ok() const { return running_; }
     const std::string& Error() const { return error_; }
     const std::string& PortPath() const { return pty_.SlavePath(); }
@@ -70,6 +71,8 @@ public:
     TargetConfig Config() const;  // the knobs now; faults with the times left
     std::vector<uint8_t> Flash() const;
     bool Protected() const;
+    // The option words of a chip that has them (RZ-510), else empty.
+    std::vector<uint32_t> OptionWords() const;
     std::optional<uint8_t> ResetByte() const;
     // Every byte the chip's UART read, garbage included, in order.
     std::vector<uint8_t> Received() const;
@@ -126,7 +129,7 @@ private:
     LineModel line_;
     Uart uart_{*this};
     EventLog log_;
-    std::unique_ptr<BootRom> rom_;
+    std::unique_ptr<ChipFirmware> rom_;
     std::vector<uint8_t> received_;
     uint32_t hostRate_ = 0;
     SimClock::time_point feedTime_{};
