@@ -1,5 +1,6 @@
-"""Dump and program a virtual RZ-310 by hand: kelpie-sim on one side, the
-library through ctypes on the other, a serial port opened the plain way.
+"""Dump and program a virtual RZ-310, then program a virtual RZ-510 (through
+its RAM loader), by hand: kelpie-sim on one side, the library through ctypes
+on the other, a serial port opened the plain way.
 
     python3 program_virtual_target.py build/bin/libKelpie_DLL.so build/bin/kelpie-sim
 """
@@ -40,6 +41,27 @@ def main(library_path, sim_path):
         job.buffer, job.bufferSize = data, len(image)
         update = lib.UpdateMCU(ctypes.byref(job)) & 0xFFFF
         print("UpdateMCU:", update, "progress", progress.value)
+        assert update == 101
+        os.close(fd)
+    finally:
+        sim.terminate()
+        sim.communicate(timeout=10)
+
+    sim = subprocess.Popen([sim_path, "--part", "RZ-510"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True)
+    try:
+        fd = os.open(sim.stdout.readline().strip(), os.O_RDWR | os.O_NOCTTY)
+        image = bytes((i * 3 + 1) & 0xFF for i in range(3000))
+        data = (ctypes.c_uint8 * len(image)).from_buffer_copy(image)
+        progress = ctypes.c_int16(-1)
+        stop = ctypes.c_int32(0)
+        # The RZ-510's default options, with the lock ticked so nothing is asked.
+        options = (ctypes.c_int32 * 8)(1, 1, 0, 0, 0, 1, 1, 1)
+        job = JobRequest(linkKind=0, comHandle=fd, checkRate=9600, baudRate=57600, partIndex=6, options=options,
+                         buffer=data, bufferSize=len(image), progress=ctypes.pointer(progress),
+                         stopFlag=ctypes.pointer(stop))
+        update = lib.UpdateMCU(ctypes.byref(job)) & 0xFFFF
+        print("UpdateMCU RZ-510:", update, "progress", progress.value)
         assert update == 101
         os.close(fd)
     finally:

@@ -69,7 +69,7 @@ TEST(SimOptions, Help) { EXPECT_TRUE(Parse({"--help"}).help); }
 
 TEST(SimOptions, MistakesAreNamed) {
     const std::vector<std::vector<std::string>> wrong{
-        {"--part", "RZ-510"}, {"--part", "RZ-999"},          {"--clock"},
+        {"--part", "RZ-999"},          {"--clock"},
         {"--clock", "0"},     {"--clock", "fast"},           {"--boot-version", "0x10000"},
         {"--customer-id", "256"}, {"--noise", "5G"},         {"--fault", "explode,command=1"},
         {"--fault", "fail"},  {"--fault", "fail,block=x"},   {"--info", "/nonexistent/info.bin"},

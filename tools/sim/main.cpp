@@ -1,4 +1,4 @@
-// kelpie-sim: a virtual boot-ROM target for people. Serves on a
+// kelpie-sim: a virtual target for people. Serves on a
 // pseudo-terminal until SIGINT or SIGTERM.
 #include <cstdio>
 #include <signal.h>

@@ -167,8 +167,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
         } else if (arg == "--part") {
             if (!value(text)) return false;
             const ChipSpec* chip = FindChip(text);
-            if (!chip || chip->bootPath != BootPath::Rom) {
-                error = "--part: '" + text + "' is not a boot-ROM part";
+            if (!chip) {
+                error = "--part: '" + text + "' is not a part this target can be";
                 return false;
             }
             c.part = std::string(chip->name);
