@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/port_job.h"
 #include "support/temp_dir.h"
 #include "target_fixture.h"
 
@@ -186,23 +187,10 @@ TEST(LoaderLockQuestion, InChinese) {
     config.part = "RZ-510";
     sim::VirtualTarget target(config);
     ASSERT_TRUE(target.Ok()) << target.Error();
-    const auto port = platform::SerialOpen(target.PortPath());
     std::vector<uint8_t> image(64, 0x22);
-    int16_t progress = -1;
-    int32_t stop = 0;
-    JobRequest job{};
-    job.linkKind = LinkCom;
-    job.comHandle = port.fd;
-    job.checkRate = 9600;
-    job.baudRate = 57600;
-    job.partIndex = kRz510;
-    job.buffer = image.data();
-    job.bufferSize = 64;
-    job.progress = &progress;
-    job.stopFlag = &stop;
-    EXPECT_EQ(UpdateMCU(&job), ResultPass);
+    testsupport::PortJob port(target.PortPath(), kRz510, image, 9600, 57600);
+    EXPECT_EQ(UpdateMCU(&port.job), ResultPass);
     EXPECT_EQ(boxes.Texts(), std::vector<std::u16string>{u"DUT当前处于解锁状态，您要上锁吗？"});
-    platform::SerialClose(port.fd);
     std::filesystem::current_path(previous);
 }
 

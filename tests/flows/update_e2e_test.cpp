@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/port_job.h"
 #include "support/temp_dir.h"
 #include "target_fixture.h"
 
@@ -298,23 +299,10 @@ TEST(LockQuestion, InTheLanguageOfTheSettingsFile) {
         MessageBoxes boxes;
         sim::VirtualTarget target(sim::TargetConfig{});
         ASSERT_TRUE(target.Ok());
-        const auto port = platform::SerialOpen(target.PortPath());
         std::vector<uint8_t> image(64, 0x11);
-        int16_t progress = -1;
-        int32_t stop = 0;
-        JobRequest job{};
-        job.linkKind = LinkCom;
-        job.comHandle = port.fd;
-        job.checkRate = 9600;
-        job.baudRate = 115200;
-        job.partIndex = 0;
-        job.buffer = image.data();
-        job.bufferSize = 64;
-        job.progress = &progress;
-        job.stopFlag = &stop;
-        EXPECT_EQ(UpdateMCU(&job), ResultPass);
+        testsupport::PortJob port(target.PortPath(), 0, image);
+        EXPECT_EQ(UpdateMCU(&port.job), ResultPass);
         EXPECT_EQ(boxes.Texts(), std::vector<std::u16string>{c.text}) << (c.file ? c.file : "no file");
-        platform::SerialClose(port.fd);
     }
     std::filesystem::current_path(previous);
 }

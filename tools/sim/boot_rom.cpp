@@ -348,24 +348,9 @@ void BootRom::Send(const std::vector<uint8_t>& bytes, uint32_t extraDelayMs) {
 }
 
 std::optional<Fault> BootRom::TakeFault(Fault::On on, uint8_t command, uint32_t blockIndex) {
-    for (Fault& f : config_.faults) {
-        if (f.on != on || f.times == 0) continue;
-        if (on == Fault::On::Command ? f.command != command : f.blockIndex != blockIndex) continue;
-        if (f.skip > 0) {
-            --f.skip;
-            continue;
-        }
-        --f.times;
-        return f;
-    }
-    return std::nullopt;
+    return sim::TakeFault(config_.faults, on, command, blockIndex);
 }
 
-Event& BootRom::Log(EventKind kind, SimClock::time_point at) {
-    Event& e = log_.emplace_back();
-    e.kind = kind;
-    e.at = at;
-    return e;
-}
+Event& BootRom::Log(EventKind kind, SimClock::time_point at) { return Append(log_, kind, at); }
 
 }  // namespace sim

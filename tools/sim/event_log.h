@@ -57,4 +57,12 @@ std::string Describe(const Event& event, std::chrono::steady_clock::time_point s
 
 using EventLog = std::vector<Event>;
 
+// A new event at the end of the log, for the caller to fill in.
+inline Event& Append(EventLog& log, EventKind kind, std::chrono::steady_clock::time_point at) {
+    Event& e = log.emplace_back();
+    e.kind = kind;
+    e.at = at;
+    return e;
+}
+
 }  // namespace sim

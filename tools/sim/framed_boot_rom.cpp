@@ -245,23 +245,9 @@ std::vector<uint8_t> FramedBootRom::Frame(uint8_t start, std::vector<uint8_t> co
 }
 
 std::optional<Fault> FramedBootRom::TakeFault(uint8_t command) {
-    for (Fault& f : config_.faults) {
-        if (f.on != Fault::On::Command || f.command != command || f.times == 0) continue;
-        if (f.skip > 0) {
-            --f.skip;
-            continue;
-        }
-        --f.times;
-        return f;
-    }
-    return std::nullopt;
+    return sim::TakeFault(config_.faults, Fault::On::Command, command, 0);
 }
 
-Event& FramedBootRom::Log(EventKind kind, SimClock::time_point at) {
-    Event& e = log_.emplace_back();
-    e.kind = kind;
-    e.at = at;
-    return e;
-}
+Event& FramedBootRom::Log(EventKind kind, SimClock::time_point at) { return Append(log_, kind, at); }
 
 }  // namespace sim

@@ -38,6 +38,10 @@ struct Fault {
     uint32_t skip = 0;     // matching arrivals to let pass before it fires
 };
 
+// The first fault that matches an arrival and is not spent: counts it, and
+// returns it when it fires (a fault with skip left lets the arrival pass).
+std::optional<Fault> TakeFault(std::vector<Fault>& faults, Fault::On on, uint8_t command, uint32_t blockIndex);
+
 // 256 bytes of a fixed pattern, so that a read-back can be told from zeros.
 std::vector<uint8_t> DefaultInfoBlock();
 
