@@ -1,8 +1,21 @@
-// The commands of the kelpie front end; each returns the process's exit status.
+// The commands of kelpie; each takes its own arguments (without the command
+// word) and returns the process's exit status.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace cli {
 
-int PartsCommand(int argc, char** argv);
+using Arguments = std::vector<std::string>;
+
+int PartsCommand(const Arguments& args);
+int PortsCommand(const Arguments& args);
+int DumpCommand(const Arguments& args);
+int UpdateCommand(const Arguments& args);
+int Hex2BinCommand(const Arguments& args);
+
+// "kelpie: <text>" on standard error, then the exit status for a wrong command line.
+int UsageError(const std::string& text, const char* usage);
 
 }  // namespace cli

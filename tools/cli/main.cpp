@@ -1,35 +1,36 @@
-// kelpie: program and inspect targets from the command line.
+// kelpie: program and inspect targets from the command line, over the same
+// library and code buffer as the desktop program.
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/help_texts.h"
 
-namespace {
+namespace cli {
 
-void Usage(FILE* out) {
-    std::fputs("usage: kelpie <command> [options]\n\n"
-               "commands:\n"
-               "  parts    list the parts the library can program\n"
-               "  demo     show what the library offers\n\n"
-               "'kelpie <command> --help' tells more.\n",
-               out);
+int UsageError(const std::string& text, const char* usage) {
+    std::fprintf(stderr, "kelpie: %s\n\n%s", text.c_str(), usage);
+    return kExitUsage;
 }
 
-}  // namespace
+}  // namespace cli
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        Usage(stderr);
-        return 2;
-    }
+    // A reader that went away is seen as a failed write, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc < 2) return cli::UsageError("a command is missing", cli::MainUsage());
     const std::string command = argv[1];
+    const cli::Arguments args(argv + 2, argv + argc);
     if (command == "--help" || command == "-h" || command == "help") {
-        Usage(stdout);
-        return 0;
+        std::fputs(cli::MainUsage(), stdout);
+        return cli::kExitPass;
     }
-    if (command == "parts" || command == "demo") return cli::PartsCommand(argc - 1, argv + 1);
-    std::fprintf(stderr, "kelpie: unknown command '%s'\n", command.c_str());
-    Usage(stderr);
-    return 2;
+    if (command == "parts") return cli::PartsCommand(args);
+    if (command == "ports") return cli::PortsCommand(args);
+    if (command == "dump") return cli::DumpCommand(args);
+    if (command == "update") return cli::UpdateCommand(args);
+    if (command == "hex2bin") return cli::Hex2BinCommand(args);
+    return cli::UsageError("unknown command '" + command + "'", cli::MainUsage());
 }

@@ -1,46 +1,79 @@
 // kelpie parts: the catalogue as the library hands it out.
 #include <cstdio>
-#include <cstring>
 
-#include "kelpie_api.h"
-#include "platform/utf.h"
+#include "tools/cli/catalogue.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/help_texts.h"
+#include "tools/cli/json.h"
 
 namespace cli {
 namespace {
 
-const char* const kSeries[] = {"RZ-300 Series", "RZ-400 Series", "RZ-600 Series", "RZ-500 Series"};
+void PrintJson(const Catalogue& catalogue) {
+    std::vector<std::string> parts;
+    for (const Part& p : catalogue.Parts()) {
+        std::vector<std::string> series, options;
+        for (const std::string& s : p.Series()) series.push_back(json::Quote(s));
+        for (const PartOption& o : p.options)
+            options.push_back(json::Object()
+                                  .Int("slot", o.slot)
+                                  .String("name", o.name)
+                                  .String("help", o.help)
+                                  .Bool("default", o.onByDefault)
+                                  .Text());
+        parts.push_back(json::Object()
+                            .Int("index", p.index)
+                            .String("name", p.name)
+                            .Add("series", json::Array(series))
+                            .Int("flashSize", p.flashSize)
+                            .Int("dataAddress", p.iapAddress)
+                            .Int("updatePath", p.updatePath)
+                            .String("programmedThrough", p.updatePath == 2 ? "RAM loader" : "boot ROM")
+                            .Add("options", json::Array(options))
+                            .Text());
+    }
+    std::printf("%s\n", json::Object()
+                            .String("library", catalogue.VersionText())
+                            .Add("parts", json::Array(parts))
+                            .Text()
+                            .c_str());
+}
 
-std::string Text(const char16_t* s) { return platform::Utf16ToUtf8(s ? s : u""); }
+void PrintText(const Catalogue& catalogue) {
+    std::printf("Kelpie library %s, %zu parts\n", catalogue.VersionText().c_str(), catalogue.Parts().size());
+    for (const Part& p : catalogue.Parts()) {
+        std::string series;
+        for (const std::string& s : p.Series()) series += (series.empty() ? "" : ", ") + s;
+        std::printf("%-8s %-14s flash 0x%05X  data area at 0x%05X  %s\n", p.name.c_str(), series.c_str(),
+                    p.flashSize, p.iapAddress, p.updatePath == 2 ? "RAM loader" : "boot ROM");
+        for (const PartOption& o : p.options)
+            std::printf("           %c %-16s %s\n", o.onByDefault ? '*' : ' ', o.name.c_str(), o.help.c_str());
+    }
+}
 
 }  // namespace
 
-int PartsCommand(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts("usage: kelpie parts\n\nLists the parts the library can program, with their series, flash size,\n"
-                  "update path and options (* marks an option that is on by default).");
-        return 0;
-    }
-    uint32_t version = 0;
-    GetDLLInfo(&version);
-    PartInfo* parts = nullptr;
-    const int32_t count = GetBodyInfo(&parts);
-    std::printf("Kelpie library %u.%u.%u.%u, %d parts\n", version >> 24, (version >> 16) & 0xFF,
-                (version >> 8) & 0xFF, version & 0xFF, count);
-    for (int32_t i = 0; i < count; ++i) {
-        const PartInfo& p = parts[i];
-        std::string series;
-        for (int k = 0; k < 4; ++k)
-            if (p.seriesMask & (1u << k)) series += (series.empty() ? "" : ", ") + std::string(kSeries[k]);
-        std::printf("%-8s %-14s flash 0x%05X  data area at 0x%05X  %s\n", Text(p.name).c_str(), series.c_str(),
-                    p.flashSize, p.iapAddress, p.updatePath == 2 ? "RAM loader" : "boot ROM");
-        for (const auto& o : p.option) {
-            if (Text(o.optionName) == "NA") continue;
-            std::printf("           %c %-16s %s\n", o.optionDefault ? '*' : ' ', Text(o.optionName).c_str(),
-                        Text(o.optionHelp).c_str());
+int PartsCommand(const Arguments& args) {
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(PartsUsage(), stdout);
+            return kExitPass;
+        }
+        if (arg == "--json") {
+            json = true;
+        } else {
+            return UsageError("'" + arg + "' is not an option of parts", PartsUsage());
         }
     }
-    return 0;
+    const Catalogue catalogue;
+    if (json) {
+        PrintJson(catalogue);
+    } else {
+        PrintText(catalogue);
+    }
+    return kExitPass;
 }
 
 }  // namespace cli

@@ -1,0 +1,77 @@
+#include "tools/cli/console_job.h"
+
+#include <cctype>
+#include <poll.h>
+#include <unistd.h>
+
+#include "app/texts/ui_text.h"
+#include "platform/utf.h"
+#include "tools/cli/interrupts.h"
+
+namespace cli {
+
+std::string PassText(const PassResult& result, kelpie::JobColumn column, int32_t language) {
+    if (result.lost) return "";
+    if (!result.portError.empty())
+        return platform::Utf16ToUtf8(kelpie::UiTextOf(kelpie::text::OpenComError, language));
+    return platform::Utf16ToUtf8(kelpie::ResultText(result.code, column, language));
+}
+
+void ConsoleSink::Begin(uint32_t) { view_.Begin(slot_, view_.TakeNumber(), operation_, findingDevices_); }
+
+void ConsoleSink::End(const PassResult& result) {
+    view_.End(slot_, PassText(result, column_, view_.Language()), result.elapsedMs);
+    if (!result.portError.empty()) view_.Note(slot_, result.portError);
+    if (result.lost) view_.Note(slot_, "the process serving this port ended without a result");
+}
+
+std::optional<bool> AnswerWithoutAsking(const std::string& question, std::optional<bool> lock, bool canAsk,
+                                        JobSink& sink) {
+    if (lock) {
+        sink.Note(question + (*lock ? " Yes (--lock)" : " No (--no-lock)"));
+        return *lock;
+    }
+    if (!canAsk) {
+        sink.Note(question + " No (no terminal to ask on; --lock or --no-lock answers it)");
+        return false;
+    }
+    return std::nullopt;
+}
+
+bool AskOnTerminal(ConsoleView& view, const std::string& label, const std::string& question) {
+    view.Suspend();
+    std::fprintf(stderr, "%s%s [y/N] ", label.c_str(), question.c_str());
+    std::fflush(stderr);
+    std::string line;
+    bool answered = false;
+    while (!answered) {
+        pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {InterruptFd(), POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) continue;
+        if (p[1].revents & POLLIN) {
+            TakeInterrupt();
+            std::fputs("\n", stderr);
+            line.clear();
+            break;
+        }
+        if (!(p[0].revents & (POLLIN | POLLHUP))) continue;
+        char c = 0;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n <= 0 || c == '\n') answered = true;
+        else line += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    view.Resume();
+    return line == "y" || line == "yes";
+}
+
+int ConsoleControl::Fd() const { return InterruptFd(); }
+
+void ConsoleControl::OnReadable() { TakeInterrupt(); }
+
+bool ConsoleControl::StopRequested() const { return Interrupted(); }
+
+std::optional<bool> ConsoleControl::Ask(const std::string& text, JobSink& sink) {
+    if (const auto answer = AnswerWithoutAsking(text, lock_, canAsk_, sink)) return answer;
+    return AskOnTerminal(view_, "", text);
+}
+
+}  // namespace cli

@@ -1,0 +1,28 @@
+// The exit statuses of kelpie, one per result code, so that a script can tell
+// what went wrong without reading the text. Mistakes on the command line and
+// unreadable image files have statuses of their own, apart from the device's.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cli {
+
+inline constexpr int kExitPass = 0;
+// Several boards or passes that failed in different ways; the summary tells which.
+inline constexpr int kExitMixed = 1;
+// Result 102 and 103 to 117 map to 2 and 3 to 17 (the code minus 100).
+inline constexpr int kExitCloseFailed = 18;  // result 9: an adapter could not be released
+inline constexpr int kExitUnknownResult = 19;
+inline constexpr int kExitUsage = 64;      // the command line is wrong
+inline constexpr int kExitImage = 65;      // an image file could not be opened or does not fit
+inline constexpr int kExitOutput = 73;     // an output file could not be written
+inline constexpr int kExitInternal = 70;   // kelpie itself failed (a process could not be started)
+
+int ExitStatusForResult(int32_t code);
+
+// Several results: 0 when all passed, the one status when all failures agree,
+// kExitMixed otherwise.
+int CombinedExitStatus(const std::vector<int>& statuses);
+
+}  // namespace cli

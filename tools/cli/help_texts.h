@@ -1,0 +1,13 @@
+// What --help prints, for kelpie and for each of its commands.
+#pragma once
+
+namespace cli {
+
+const char* MainUsage();
+const char* PartsUsage();
+const char* PortsUsage();
+const char* DumpUsage();
+const char* UpdateUsage();
+const char* Hex2BinUsage();
+
+}  // namespace cli

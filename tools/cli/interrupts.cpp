@@ -1,0 +1,84 @@
+#include "tools/cli/interrupts.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+int pipeFds[2] = {-1, -1};
+std::atomic<int> interruptCount{0};
+std::atomic<bool> interrupted{false};
+pid_t abortPids[64];
+std::atomic<int> abortPidCount{0};
+
+void Write(int fd, const char* text) {
+    const ssize_t ignored = write(fd, text, std::strlen(text));
+    (void)ignored;
+}
+
+// Only async-signal-safe calls in here.
+void OnInterrupt(int signal) {
+    const int saved = errno;
+    interrupted.store(true);
+    if (signal == SIGINT && interruptCount.fetch_add(1) >= 1) {
+        const int n = abortPidCount.load();
+        for (int i = 0; i < n; ++i) kill(abortPids[i], SIGKILL);
+        Write(STDERR_FILENO, "\nkelpie: aborted\n");
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(SIGINT, &dfl, nullptr);
+        raise(SIGINT);  // delivered when the handler returns: the shell sees the signal
+    } else {
+        Write(pipeFds[1], "i");
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+bool InstallInterruptHandler() {
+    if (pipeFds[0] >= 0) return true;
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+int InterruptFd() { return pipeFds[0]; }
+
+bool TakeInterrupt() {
+    char buffer[64];
+    while (pipeFds[0] >= 0 && read(pipeFds[0], buffer, sizeof buffer) > 0) {
+    }
+    return interrupted.load();
+}
+
+bool Interrupted() { return interrupted.load(); }
+
+void SetAbortProcesses(const pid_t* pids, int count) {
+    abortPidCount.store(0);
+    if (count > 64) count = 64;
+    for (int i = 0; i < count; ++i) abortPids[i] = pids[i];
+    abortPidCount.store(count);
+}
+
+SignalsBlocked::SignalsBlocked() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGCHLD, SIGPIPE}) sigaddset(&stops, s);
+    pthread_sigmask(SIG_BLOCK, &stops, &saved_);
+}
+
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+}  // namespace cli

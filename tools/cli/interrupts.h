@@ -1,0 +1,37 @@
+// Ctrl-C. The first one asks the running job to stop (through the stop cell,
+// so the library ends its call cleanly); the second one ends kelpie at once,
+// together with the processes it started for other ports.
+#pragma once
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace cli {
+
+// Installs the handler. Afterwards InterruptFd() becomes readable at the first
+// Ctrl-C (and SIGTERM, which is taken as a stop request too).
+bool InstallInterruptHandler();
+int InterruptFd();
+// True once a stop was requested; reading it empties the pipe.
+bool TakeInterrupt();
+bool Interrupted();
+
+// Processes to kill when the second Ctrl-C aborts (at most 64; copied into
+// storage the signal handler can read).
+void SetAbortProcesses(const pid_t* pids, int count);
+
+// A thread that calls the library must not take signals: a read cut short by
+// one would look like a broken link. Blocks them for the calling thread and
+// the threads it starts while the guard lives.
+class SignalsBlocked {
+public:
+    SignalsBlocked();
+    ~SignalsBlocked();
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+}  // namespace cli

@@ -1,0 +1,113 @@
+// kelpie dump and kelpie update: prepare the job, run it on every port, report.
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/image/code_buffer.h"
+#include "app/texts/result_text.h"
+#include "app/texts/ui_text.h"
+#include "kelpie_api.h"
+#include "platform/utf.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/console_job.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/help_texts.h"
+#include "tools/cli/image_load.h"
+#include "tools/cli/interrupts.h"
+#include "tools/cli/job_options.h"
+#include "tools/cli/job_report.h"
+#include "tools/cli/port_processes.h"
+#include "tools/cli/port_run.h"
+
+namespace cli {
+namespace {
+
+int RunJob(Command command, const Arguments& args) {
+    const bool dump = command == Command::Dump;
+    const char* usage = dump ? DumpUsage() : UpdateUsage();
+    const Catalogue catalogue;
+    JobOptions options;
+    std::string error;
+    if (!ParseJobOptions(command, args, catalogue, options, error)) return UsageError(error, usage);
+    if (options.help) {
+        std::fputs(usage, stdout);
+        return kExitPass;
+    }
+    if (dump && options.part->updatePath == 2)
+        return UsageError(options.part->name + " has no information block to read (it is programmed through "
+                                               "its RAM loader)",
+                          usage);
+
+    // With --json, standard output carries the document alone.
+    FILE* human = options.json ? stderr : stdout;
+    const bool terminal = isatty(fileno(human)) == 1;
+    const std::vector<std::string> labels =
+        options.ports.size() > 1 ? options.ports : std::vector<std::string>{options.ports.front()};
+    ConsoleView view(human, terminal, options.language, labels);
+
+    JobReport report;
+    report.command = dump ? "dump" : "update";
+    report.part = options.part->name;
+    report.ports = options.ports;
+    report.repeat = options.repeat;
+
+    kelpie::CodeBuffer buffer;
+    if (!dump) {
+        if (!LoadImages(options.images, options.part->flashSize, buffer, view, report.loads, error)) {
+            view.Note(0, error);
+            report.imageJson = ImageJson(report.loads, buffer);
+            return FinishReport(report, options, kExitImage, view);
+        }
+        report.imageJson = ImageJson(report.loads, buffer);
+    }
+
+    PortJob job;
+    job.kind = dump ? LibraryJob::Dump : LibraryJob::Update;
+    job.partIndex = options.part->index;
+    job.loaderPath = options.part->updatePath == 2;
+    job.checkRate = options.checkRate;
+    job.baudRate = options.baudRate;
+    for (int k = 0; k < 8; ++k) job.options[k] = options.options[k];
+    job.modeFlags = options.modeFlags;
+    job.image.assign(buffer.Bytes().begin(), buffer.Bytes().end());
+    job.repeat = options.repeat;
+    job.stopOnFail = options.stopOnFail;
+
+    const int32_t operationEntry =
+        dump ? kelpie::text::DumpInfo : (options.repeat == 1 ? kelpie::text::UpdateTarget : kelpie::text::RepeatUpdate);
+    const std::string operation = platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
+    const kelpie::JobColumn column = dump ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
+    const bool canAsk = isatty(STDIN_FILENO) == 1;
+
+    if (!InstallInterruptHandler()) {
+        std::fprintf(stderr, "kelpie: cannot watch for Ctrl-C\n");
+        return kExitInternal;
+    }
+    if (options.ports.size() == 1) {
+        ConsoleSink sink(view, 0, operation, job.loaderPath, column);
+        ConsoleControl control(view, options.lock, canAsk);
+        report.results.push_back(RunPort(job, options.ports.front(), sink, control));
+    } else {
+        PortsRun run;
+        run.job = &job;
+        run.ports = options.ports;
+        run.operation = operation;
+        run.findingDevices = job.loaderPath;
+        run.column = column;
+        run.lock = options.lock;
+        run.canAsk = canAsk;
+        if (!RunPortsInProcesses(run, view, report.results, error)) {
+            std::fprintf(stderr, "kelpie: %s\n", error.c_str());
+            return kExitInternal;
+        }
+    }
+    return FinishReport(report, options, ExitStatusOf(report), view);
+}
+
+}  // namespace
+
+int DumpCommand(const Arguments& args) { return RunJob(Command::Dump, args); }
+
+int UpdateCommand(const Arguments& args) { return RunJob(Command::Update, args); }
+
+}  // namespace cli

@@ -1,0 +1,48 @@
+// A pass of a job on one port, and the two sides of it that are not the
+// library: where its events go (a sink) and where stop requests and answers
+// to the lock question come from (a control). The console and the pipe to a
+// parent process are the two kinds of each, so one port or many run the same code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct PassResult {
+    uint32_t pass = 0;
+    int32_t code = 0;  // the library's result code; 102 when the port could not be opened
+    uint32_t elapsedMs = 0;
+    std::vector<uint8_t> data;  // what a dump read
+    std::string portError;      // why the port could not be opened
+    bool lost = false;          // the process that ran it ended without a result
+};
+
+class JobSink {
+public:
+    virtual ~JobSink() = default;
+    virtual void Begin(uint32_t pass) = 0;
+    virtual void Waiting() = 0;  // the library waits for the target
+    virtual void Progress(int percent) = 0;
+    virtual void Stopping(bool ignored) = 0;  // ignored: the running path does not read the stop cell
+    virtual void Note(const std::string& text) = 0;
+    virtual void End(const PassResult& result) = 0;
+    virtual void Tick() = 0;
+};
+
+class JobControl {
+public:
+    virtual ~JobControl() = default;
+    // Readable when a stop request or an answer may have come; -1 for none.
+    virtual int Fd() const = 0;
+    virtual void OnReadable() = 0;
+    virtual bool StopRequested() const = 0;
+    // The library asks a Yes/No question. The answer now, or nothing when it
+    // comes later through TakeAnswer.
+    virtual std::optional<bool> Ask(const std::string& text, JobSink& sink) = 0;
+    virtual std::optional<bool> TakeAnswer() = 0;
+};
+
+}  // namespace cli

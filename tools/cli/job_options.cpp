@@ -1,0 +1,266 @@
+#include "tools/cli/job_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <strings.h>
+
+#include "kelpie_api.h"
+
+namespace cli {
+namespace {
+
+bool Same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+bool ParseDecimal(const std::string& text, uint64_t max, uint64_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || v > max) return false;
+    value = v;
+    return true;
+}
+
+// Offsets are hexadecimal, as the insert-area dialog takes them; the 0x keeps
+// a decimal number from being read as hexadecimal by mistake.
+bool ParseHexOffset(const std::string& text, uint32_t& value) {
+    if (text.size() < 3 || text.size() > 10 || !(text.starts_with("0x") || text.starts_with("0X"))) return false;
+    const std::string digits = text.substr(2);
+    if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    value = uint32_t(std::strtoull(digits.c_str(), nullptr, 16));
+    return true;
+}
+
+bool ParseImage(const std::string& text, const Part* part, ImageArg& image, std::string& error) {
+    image.text = text;
+    image.path = text;
+    image.insertOffset = 0;
+    const size_t at = text.rfind('@');
+    std::error_code ec;
+    if (at == std::string::npos || std::filesystem::exists(text, ec)) return true;
+    image.path = text.substr(0, at);
+    const std::string where = text.substr(at + 1);
+    if (Same(where, "data")) {
+        if (!part) {
+            error = "'" + text + "': @data needs --part (the data area depends on the part)";
+            return false;
+        }
+        image.insertOffset = part->iapAddress;
+        return true;
+    }
+    if (!ParseHexOffset(where, image.insertOffset)) {
+        error = "'" + text + "': the insert offset after @ is hexadecimal with 0x (e.g. app.bin@0x7000) or 'data'";
+        return false;
+    }
+    return true;
+}
+
+bool ParseLanguage(const std::string& text, int32_t& language) {
+    if (Same(text, "en") || Same(text, "english") || text == "0") {
+        language = 0;
+    } else if (Same(text, "zh") || Same(text, "chinese") || text == "1") {
+        language = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t LanguageFromLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::string(value).starts_with("zh") ? 1 : 0;
+    }
+    return 0;
+}
+
+bool ParseJobOptions(Command command, const std::vector<std::string>& args, const Catalogue& catalogue,
+                     JobOptions& options, std::string& error) {
+    options = JobOptions{};
+    options.command = command;
+    options.language = LanguageFromLocale();
+    const bool dump = command == Command::Dump;
+    const bool update = command == Command::Update;
+    const bool hex2bin = command == Command::Hex2Bin;
+
+    std::string partName;
+    std::vector<std::string> imageTexts;
+    std::vector<std::pair<std::string, bool>> optionSettings;
+    bool eraseByFileSize = false;
+    bool externalReset = false;
+    bool onlyFiles = false;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (!onlyFiles && arg.starts_with("--") && arg.find('=') != std::string::npos) {
+            inlineValue = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+        }
+        auto value = [&](std::string& out) {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto rate = [&](bool autoAllowed, int32_t& out) {
+            std::string text;
+            if (!value(text)) return false;
+            uint64_t v = 0;
+            if (autoAllowed && Same(text, "auto")) {
+                out = 0;
+                return true;
+            }
+            if (!ParseDecimal(text, INT32_MAX, v) || v == 0) {
+                error = arg + ": '" + text + "' is not a baud rate" + (autoAllowed ? " (a number or 'auto')" : "");
+                return false;
+            }
+            out = int32_t(v);
+            return true;
+        };
+        auto refuse = [&] {
+            error = "'" + arg + "' is not an option of this command";
+            return false;
+        };
+        std::string text;
+
+        if (onlyFiles || !arg.starts_with("-") || arg == "-") {
+            if (dump) {
+                error = "dump takes no image files ('" + arg + "')";
+                return false;
+            }
+            imageTexts.push_back(arg);
+        } else if (arg == "--") {
+            onlyFiles = true;
+        } else if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "--part" || arg == "-p") {
+            if (!value(partName)) return false;
+        } else if (arg == "--port" || arg == "-P") {
+            if (hex2bin) return refuse();
+            if (!value(text)) return false;
+            if (Same(text, "VB40") || Same(text, "VB60")) text = Same(text, "VB40") ? "VB40" : "VB60";
+            options.ports.push_back(text);
+        } else if (arg == "--baud") {
+            if (!update) return refuse();
+            if (!rate(true, options.baudRate)) return false;
+        } else if (arg == "--check-rate") {
+            if (hex2bin) return refuse();
+            if (!rate(false, options.checkRate)) return false;
+        } else if (arg == "--option" || arg == "--no-option") {
+            if (!update) return refuse();
+            if (!value(text)) return false;
+            optionSettings.emplace_back(text, arg == "--option");
+        } else if (arg == "--erase-by-file-size") {
+            if (!update) return refuse();
+            eraseByFileSize = true;
+        } else if (arg == "--external-rstn-cold-reset") {
+            if (!update) return refuse();
+            externalReset = true;
+        } else if (arg == "--lock" || arg == "--no-lock") {
+            if (!update) return refuse();
+            options.lock = arg == "--lock";
+        } else if (arg == "--repeat") {
+            if (!update) return refuse();
+            if (!value(text)) return false;
+            uint64_t v = 0;
+            if (Same(text, "forever")) {
+                options.repeat = 0;
+            } else if (ParseDecimal(text, UINT32_MAX, v) && v > 0) {
+                options.repeat = uint32_t(v);
+            } else {
+                error = "--repeat: '" + text + "' is not a count of passes (1 or more) or 'forever'";
+                return false;
+            }
+        } else if (arg == "--stop-on-fail") {
+            if (!update) return refuse();
+            options.stopOnFail = true;
+        } else if (arg == "--output" || arg == "-o") {
+            if (update) return refuse();
+            if (!value(options.output)) return false;
+        } else if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--lang") {
+            if (!value(text)) return false;
+            if (!ParseLanguage(text, options.language)) {
+                error = "--lang: '" + text + "' is not en or zh";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    if (options.help) return true;
+
+    if (!partName.empty()) {
+        options.part = catalogue.Find(partName);
+        if (!options.part) {
+            error = "no part '" + partName + "'; the parts are " + catalogue.Names();
+            return false;
+        }
+    } else if (!hex2bin) {
+        error = "--part is missing; the parts are " + catalogue.Names();
+        return false;
+    }
+    if (!hex2bin && options.ports.empty()) {
+        error = "--port is missing (a serial device, VB40 or VB60; 'kelpie ports' lists them)";
+        return false;
+    }
+    for (size_t a = 0; a < options.ports.size(); ++a)
+        for (size_t b = a + 1; b < options.ports.size(); ++b)
+            if (options.ports[a] == options.ports[b]) {
+                error = "--port " + options.ports[a] + " is given twice";
+                return false;
+            }
+    if (!dump && imageTexts.empty()) {
+        error = "no image file given (FILE or FILE@0xOFFSET; several are merged in order)";
+        return false;
+    }
+    if (hex2bin && options.output.empty()) {
+        error = "--output is missing (a file, or - for standard output)";
+        return false;
+    }
+    if (dump && !options.output.empty() && options.ports.size() > 1) {
+        error = "--output takes the data of one board; give one --port";
+        return false;
+    }
+    for (const std::string& t : imageTexts) {
+        ImageArg image;
+        if (!ParseImage(t, options.part, image, error)) return false;
+        options.images.push_back(image);
+    }
+    if (options.part) {
+        for (const PartOption& o : options.part->options) options.options[o.slot] = o.onByDefault ? 1 : 0;
+        for (const auto& [name, on] : optionSettings) {
+            const PartOption* o = FindOption(*options.part, name);
+            if (!o) {
+                std::string names;
+                for (const PartOption& p : options.part->options) names += (names.empty() ? "" : ", ") + p.name;
+                error = options.part->name + " has no option '" + name + "'" +
+                        (names.empty() ? std::string(" (it has none)") : "; its options are " + names);
+                return false;
+            }
+            options.options[o->slot] = on ? 1 : 0;
+        }
+        // The loader path neither erases by file size nor sends a reset configuration.
+        if ((eraseByFileSize || externalReset) && options.part->updatePath == 2) {
+            error = std::string(eraseByFileSize ? "--erase-by-file-size" : "--external-rstn-cold-reset") +
+                    " has no effect on " + options.part->name + ", which is programmed through its RAM loader";
+            return false;
+        }
+    }
+    options.modeFlags = uint8_t((eraseByFileSize ? ModeEraseByFileSize : 0) |
+                                (externalReset ? ModeExternalRstnColdReset : 0));
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,47 @@
+// The command line of dump, update and hex2bin, read into one record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/cli/catalogue.h"
+
+namespace cli {
+
+enum class Command { Dump, Update, Hex2Bin };
+
+// One image file and where it goes in the code buffer.
+struct ImageArg {
+    std::string text;  // as given, for messages
+    std::string path;
+    uint32_t insertOffset = 0;
+};
+
+struct JobOptions {
+    Command command = Command::Update;
+    const Part* part = nullptr;
+    std::vector<std::string> ports;
+    int32_t baudRate = 115200;   // the programming rate; 0 is "Auto"
+    int32_t checkRate = 115200;  // the handshake rate
+    int32_t options[8] = {};     // the part's option flags, defaults applied
+    uint8_t modeFlags = 0;
+    std::vector<ImageArg> images;
+    std::optional<bool> lock;  // the answer to the lock question, when given
+    bool json = false;
+    int32_t language = 0;
+    uint32_t repeat = 1;  // passes per port; 0 until stopped
+    bool stopOnFail = false;
+    std::string output;  // dump: the data file; hex2bin: the binary file ("-" is standard output)
+    bool help = false;
+};
+
+// False with a sentence in `error` when the command line is wrong.
+bool ParseJobOptions(Command command, const std::vector<std::string>& args, const Catalogue& catalogue,
+                     JobOptions& options, std::string& error);
+
+// The language people asked for in their locale: Chinese for zh*, else English.
+int32_t LanguageFromLocale();
+
+}  // namespace cli

@@ -1,0 +1,79 @@
+#include "tools/cli/library_call.h"
+
+#include <atomic>
+#include <poll.h>
+#include <thread>
+
+#include "tools/cli/interrupts.h"
+#include "tools/cli/question_box.h"
+
+namespace cli {
+namespace {
+
+constexpr int kWatchStepMs = 10;  // the window drives its progress bar at this pace too
+
+}  // namespace
+
+int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control) {
+    std::atomic_ref<int16_t>(*job.progress).store(-1);
+    std::atomic_ref<int32_t>(*job.stopFlag).store(0);
+
+    QuestionBox box;
+    std::atomic<bool> running{true};
+    std::atomic<int32_t> result{0};
+    std::thread inner;
+    {
+        SignalsBlocked blocked;  // the library's thread inherits the mask
+        inner = std::thread([&] {
+            const int32_t r = kind == LibraryJob::Dump ? DumpInfo(&job) : UpdateMCU(&job);
+            result.store(r & 0xFFFF);
+            running.store(false);
+        });
+    }
+
+    int16_t shown = -2;
+    bool stopSent = false;
+    bool asked = false;
+    while (running.load()) {
+        if (const auto pending = box.Pending()) {
+            if (!pending->question) {
+                sink.Note(pending->text);
+                box.Answer(true);
+            } else {
+                std::optional<bool> answer;
+                if (!asked) {
+                    asked = true;
+                    answer = control.Ask(pending->text, sink);
+                } else {
+                    answer = control.TakeAnswer();
+                }
+                if (!answer && control.StopRequested()) answer = false;
+                if (answer) {
+                    box.Answer(*answer);
+                    asked = false;
+                }
+            }
+        }
+        const int16_t progress = std::atomic_ref<int16_t>(*job.progress).load();
+        if (progress != shown) {
+            if (progress == -1) {
+                sink.Waiting();
+            } else if (progress >= 0 && progress <= 100) {
+                sink.Progress(progress);
+            }
+            shown = progress;
+        }
+        if (control.StopRequested() && !stopSent) {
+            std::atomic_ref<int32_t>(*job.stopFlag).store(1);
+            sink.Stopping(stopIgnored);
+            stopSent = true;
+        }
+        sink.Tick();
+        pollfd p{control.Fd(), POLLIN, 0};
+        if (poll(&p, p.fd >= 0 ? 1 : 0, kWatchStepMs) > 0) control.OnReadable();
+    }
+    inner.join();
+    return result.load();
+}
+
+}  // namespace cli

@@ -1,0 +1,19 @@
+// One call of DumpInfo or UpdateMCU on a thread of its own, watched from the
+// calling thread: progress and the prompt go to the sink, stop requests go
+// into the stop cell, the library's questions are answered through the control.
+#pragma once
+
+#include <cstdint>
+
+#include "kelpie_api.h"
+#include "tools/cli/job_events.h"
+
+namespace cli {
+
+enum class LibraryJob { Dump, Update };
+
+// Sets the progress cell to -1 and the stop cell to 0 first, as before every
+// call. Returns the low 16 bits of the result.
+int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control);
+
+}  // namespace cli

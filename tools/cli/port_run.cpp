@@ -1,0 +1,104 @@
+#include "tools/cli/port_run.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "kelpie_api.h"
+#include "platform/serial_port.h"
+#include "platform/tick.h"
+
+namespace cli {
+namespace {
+
+constexpr int32_t kInfoBlockSize = 256;
+
+// The port this process opened for the passes, closed when they are over.
+class OpenPort {
+public:
+    explicit OpenPort(const std::string& path) : result_(platform::SerialOpen(path)) {}
+    ~OpenPort() {
+        if (result_.fd >= 0) platform::SerialClose(result_.fd);
+    }
+    OpenPort(const OpenPort&) = delete;
+    OpenPort& operator=(const OpenPort&) = delete;
+    const platform::SerialOpenResult& Result() const { return result_; }
+
+private:
+    platform::SerialOpenResult result_;
+};
+
+}  // namespace
+
+int32_t LinkKindOf(const std::string& port) {
+    if (port == "VB60") return LinkVB60;
+    if (port == "VB40") return LinkVB40;
+    return LinkCom;
+}
+
+bool EndsRepetition(int32_t code) {
+    return code == ResultStopped || code == ResultNoDevice || code == ResultComOpenFailed ||
+           code == ResultCloseFailed;
+}
+
+std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port, JobSink& sink,
+                                JobControl& control) {
+    std::vector<PassResult> results;
+    uint32_t start = platform::TickCount();
+    sink.Begin(1);
+
+    const int32_t linkKind = LinkKindOf(port);
+    std::unique_ptr<OpenPort> open;
+    if (linkKind == LinkCom) {
+        open = std::make_unique<OpenPort>(port);
+        if (open->Result().fd < 0) {
+            PassResult failed;
+            failed.pass = 1;
+            failed.code = ResultComOpenFailed;
+            failed.portError = platform::SerialOpenErrorText(open->Result(), port);
+            failed.elapsedMs = platform::TickCount() - start;
+            sink.End(failed);
+            results.push_back(failed);
+            return results;
+        }
+    }
+
+    // One copy of the image for all passes, as the window makes one per job.
+    std::vector<uint8_t> buffer = portJob.image;
+    int16_t progress = -1;
+    int32_t stop = 0;
+    for (uint32_t pass = 1;; ++pass) {
+        if (pass > 1) {
+            start = platform::TickCount();
+            sink.Begin(pass);
+        }
+        JobRequest job{};
+        job.linkKind = linkKind;
+        job.comHandle = open ? open->Result().fd : 0;
+        job.checkRate = portJob.checkRate;
+        job.baudRate = portJob.baudRate;
+        job.partIndex = portJob.partIndex;
+        for (int k = 0; k < 8; ++k) job.options[k] = portJob.options[k];
+        job.modeFlags = portJob.modeFlags;
+        if (portJob.kind == LibraryJob::Dump) buffer.assign(kInfoBlockSize, 0);
+        job.buffer = buffer.empty() ? nullptr : buffer.data();
+        job.bufferSize = int32_t(buffer.size());
+        job.progress = &progress;
+        job.stopFlag = &stop;
+
+        PassResult result;
+        result.pass = pass;
+        result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control);
+        result.elapsedMs = platform::TickCount() - start;
+        if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
+            result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
+        sink.End(result);
+        results.push_back(result);
+
+        if (control.StopRequested() || EndsRepetition(result.code)) break;
+        if (portJob.stopOnFail && result.code != ResultPass) break;
+        if (portJob.repeat != 0 && pass >= portJob.repeat) break;
+    }
+    return results;
+}
+
+}  // namespace cli

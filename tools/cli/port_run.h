@@ -1,0 +1,35 @@
+// The passes of one job on one port: open the port, call the library once or
+// repeatedly, close the port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/cli/job_events.h"
+#include "tools/cli/library_call.h"
+
+namespace cli {
+
+struct PortJob {
+    LibraryJob kind = LibraryJob::Update;
+    int32_t partIndex = -1;
+    bool loaderPath = false;  // the part is programmed through its RAM loader
+    int32_t checkRate = 115200;
+    int32_t baudRate = 115200;
+    int32_t options[8] = {};
+    uint8_t modeFlags = 0;
+    std::vector<uint8_t> image;  // what an update programs
+    uint32_t repeat = 1;         // 0: until stopped
+    bool stopOnFail = false;
+};
+
+// "VB40" and "VB60" are the adapters; anything else is a serial device.
+int32_t LinkKindOf(const std::string& port);
+
+std::vector<PassResult> RunPort(const PortJob& job, const std::string& port, JobSink& sink, JobControl& control);
+
+// A result after which the next pass cannot go better: a stop, or a link that failed.
+bool EndsRepetition(int32_t code);
+
+}  // namespace cli

@@ -1,0 +1,31 @@
+#include "tools/cli/result_names.h"
+
+#include "kelpie_api.h"
+
+namespace cli {
+
+std::string ResultName(int32_t code) {
+    switch (code & 0xFFFF) {
+        case ResultCloseFailed: return "ResultCloseFailed";
+        case ResultPass: return "ResultPass";
+        case ResultComOpenFailed: return "ResultComOpenFailed";
+        case ResultStopped: return "ResultStopped";
+        case ResultNoDevice: return "ResultNoDevice";
+        case ResultCustomerId: return "ResultCustomerId";
+        case ResultDeviceId: return "ResultDeviceId";
+        case ResultBaudTooHigh: return "ResultBaudTooHigh";
+        case ResultSyncFailed: return "ResultSyncFailed";
+        case ResultLockFailed: return "ResultLockFailed";
+        case ResultEraseFailed: return "ResultEraseFailed";
+        case ResultRegisterFailed: return "ResultRegisterFailed";
+        case ResultProgramFailed: return "ResultProgramFailed";
+        case ResultInfoFailed: return "ResultInfoFailed";
+        case ResultResetFailed: return "ResultResetFailed";
+        case ResultSetProtectFailed: return "ResultSetProtectFailed";
+        case ResultClearProtectFailed: return "ResultClearProtectFailed";
+        case ResultOldBoot: return "ResultOldBoot";
+        default: return "Result" + std::to_string(code & 0xFFFF);
+    }
+}
+
+}  // namespace cli

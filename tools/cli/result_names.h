@@ -1,0 +1,12 @@
+// The names of the result codes, for machine-readable output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cli {
+
+// "ResultPass" for 101 and so on; "Result<code>" for a code without a name.
+std::string ResultName(int32_t code);
+
+}  // namespace cli

@@ -1,0 +1,97 @@
+#include "tools/cli/serial_devices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/serial_port.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFirstLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// A legacy port name exists whether or not a UART answers at its address;
+// the kernel reports type 0 (unknown) for those.
+bool HasUart(const fs::path& entry) {
+    std::error_code ec;
+    if (!fs::exists(entry / "device", ec)) return false;
+    const std::string type = ReadFirstLine(entry / "type");
+    return !type.empty() && type != "0";
+}
+
+// Newer kernels put the generic serial-base drivers between the tty and the UART's own.
+std::string DriverOf(const fs::path& entry) {
+    std::error_code ec;
+    fs::path device = fs::canonical(entry / "device", ec);
+    for (int level = 0; !ec && level < 3; ++level, device = device.parent_path()) {
+        const fs::path driver = fs::read_symlink(device / "driver", ec);
+        if (ec) {
+            ec.clear();
+            continue;
+        }
+        if (driver.string().find("/serial-base/") == std::string::npos) return driver.filename().string();
+    }
+    return "";
+}
+
+// ttyUSB10 after ttyUSB9.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    const size_t da = a.find_first_of("0123456789"), db = b.find_first_of("0123456789");
+    if (da != std::string::npos && db != std::string::npos && a.substr(0, da) == b.substr(0, db)) {
+        const std::string na = a.substr(da), nb = b.substr(db);
+        if (na.size() != nb.size()) return na.size() < nb.size();
+    }
+    return a < b;
+}
+
+}  // namespace
+
+void CheckAccess(SerialDevice& device) {
+    if (access(device.path.c_str(), R_OK | W_OK) == 0) {
+        device.accessible = true;
+        device.whyNot.clear();
+        return;
+    }
+    device.accessible = false;
+    platform::SerialOpenResult denied;
+    denied.error = errno == ENOENT ? platform::SerialOpenError::NotFound : platform::SerialOpenError::PermissionDenied;
+    denied.systemError = errno;
+    device.whyNot = platform::SerialOpenErrorText(denied, device.path);
+}
+
+std::vector<SerialDevice> ListSerialDevices(const std::string& sysClassTty, const std::string& devFolder) {
+    std::vector<SerialDevice> devices;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sysClassTty, ec)) {
+        const std::string name = entry.path().filename().string();
+        SerialDevice device;
+        if (name.starts_with("ttyUSB")) {
+            device.kind = "USB serial";
+        } else if (name.starts_with("ttyACM")) {
+            device.kind = "USB modem (ACM)";
+        } else if (name.starts_with("ttyS") && HasUart(entry.path())) {
+            device.kind = "UART";
+        } else {
+            continue;
+        }
+        device.path = (fs::path(devFolder) / name).string();
+        if (!fs::exists(device.path, ec)) continue;
+        device.detail = DriverOf(entry.path());
+        CheckAccess(device);
+        devices.push_back(device);
+    }
+    std::sort(devices.begin(), devices.end(),
+              [](const SerialDevice& a, const SerialDevice& b) { return NaturalLess(a.path, b.path); });
+    return devices;
+}
+
+}  // namespace cli
