@@ -24,6 +24,7 @@ public:
     // The shared line counter: each line takes the next number.
     uint32_t TakeNumber() { return counter_++; }
 
+    // Slot -1 is no port: a line about the job as a whole.
     // A whole line, above the live lines.
     void Line(const std::string& text);
     // "%03d - %s =>" + text + "   [%.3f\"]" as one finished line.

@@ -48,10 +48,10 @@ int Hex2BinCommand(const Arguments& args) {
     std::vector<LoadRecord> loads;
     int status = kExitPass;
     if (!LoadImages(options.images, flashSize, buffer, view, loads, error)) {
-        view.Note(0, error);
+        view.Note(-1, error);
         status = kExitImage;
     } else if (!WriteBinary(options.output, buffer)) {
-        view.Note(0, "cannot write " + options.output);
+        view.Note(-1, "cannot write " + options.output);
         status = kExitOutput;
     }
     if (options.json) {

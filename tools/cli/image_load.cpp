@@ -40,7 +40,7 @@ bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie:
         const kelpie::LoadResult result = buffer.Load(images[i].path, area, flashSize);
         const std::string text = platform::Utf16ToUtf8(
             kelpie::UiTextOf(kelpie::LoadResultTextEntry(result), view.Language()));
-        view.MessageLine(0, number, operation, text, platform::TickCount() - start);
+        view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
         records.push_back({images[i], result});
         if (result == kelpie::LoadResult::OpenFileError) {
             error = images[i].path + ": cannot be opened or read";

@@ -54,7 +54,7 @@ int RunJob(Command command, const Arguments& args) {
     kelpie::CodeBuffer buffer;
     if (!dump) {
         if (!LoadImages(options.images, options.part->flashSize, buffer, view, report.loads, error)) {
-            view.Note(0, error);
+            view.Note(-1, error);
             report.imageJson = ImageJson(report.loads, buffer);
             return FinishReport(report, options, kExitImage, view);
         }
