@@ -23,8 +23,9 @@ public:
     virtual void SelectFont(const Font& font) = 0;
     virtual const Font& SelectedFont() const = 0;
     virtual FontMetrics Metrics() const = 0;
-    // One line of 8-bit text with its top-left corner at origin. Opaque text
-    // first fills its cell box (advance × line height) with back.
+    // One line of 8-bit text with its top-left corner at origin, each character
+    // in a cell as wide as the font's '0'. Opaque text first fills its cell box
+    // (cells × line height) with back.
     virtual void DrawText(Point origin, std::string_view latin1, Color text) = 0;
     virtual void DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) = 0;
 };

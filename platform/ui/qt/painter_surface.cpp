@@ -1,8 +1,26 @@
 #include "platform/ui/qt/painter_surface.h"
 
+#include <QGlyphRun>
+
+#include <map>
+#include <tuple>
+#include <vector>
+
 #include "platform/ui/qt/convert.h"
 
 namespace ui::qt {
+namespace {
+
+// The same few fonts are selected on every paint.
+const QRawFont& RawFontOf(const Font& font) {
+    static std::map<std::tuple<std::string, int, bool, bool>, QRawFont> cache;
+    const auto key = std::make_tuple(font.family, font.pointSize, font.bold, font.fixedRole);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, QRawFont::fromFont(ToQFont(font))).first;
+    return it->second;
+}
+
+}  // namespace
 
 PainterSurface::PainterSurface(QPainter& painter, Rect paintRect) : painter_(painter), paintRect_(paintRect) {
     painter_.setClipRect(ToQ(paintRect_));
@@ -21,20 +39,35 @@ void PainterSurface::SelectFont(const Font& font) {
     font_ = font;
     painter_.setFont(ToQFont(font));
     metrics_ = MeasureFont(font);
+    raw_ = RawFontOf(font);
 }
 
-void PainterSurface::DrawText(Point origin, std::string_view latin1, Color text) {
+// Characters sit in cells of the whole-pixel advance of '0', the grid layouts are
+// computed on; the font's own fractional advance would drift across a long row.
+void PainterSurface::DrawCells(Point origin, std::string_view latin1, Color text) {
+    const QString s = QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
+    if (!raw_.isValid()) {
+        painter_.setPen(ToQColor(text));
+        painter_.drawText(QPoint(origin.x, origin.y + metrics_.ascent), s);
+        return;
+    }
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(s);
+    QList<QPointF> positions(glyphs.size());
+    for (qsizetype i = 0; i < glyphs.size(); ++i) positions[i] = QPointF(double(i * metrics_.zeroAdvance), 0.0);
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
     painter_.setPen(ToQColor(text));
-    painter_.drawText(QPoint(origin.x, origin.y + metrics_.ascent),
-                      QString::fromLatin1(latin1.data(), qsizetype(latin1.size())));
+    painter_.drawGlyphRun(QPointF(origin.x, origin.y + metrics_.ascent), run);
 }
+
+void PainterSurface::DrawText(Point origin, std::string_view latin1, Color text) { DrawCells(origin, latin1, text); }
 
 void PainterSurface::DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) {
-    const QString s = QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
-    const int width = painter_.fontMetrics().horizontalAdvance(s);
+    const int width = int(latin1.size()) * metrics_.zeroAdvance;
     painter_.fillRect(QRect(origin.x, origin.y, width, metrics_.height), ToQColor(back));
-    painter_.setPen(ToQColor(text));
-    painter_.drawText(QPoint(origin.x, origin.y + metrics_.ascent), s);
+    DrawCells(origin, latin1, text);
 }
 
 }  // namespace ui::qt

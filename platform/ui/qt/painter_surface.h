@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPainter>
+#include <QRawFont>
 
 #include "platform/ui/paint_surface.h"
 
@@ -22,7 +23,10 @@ public:
     void DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) override;
 
 private:
+    void DrawCells(Point origin, std::string_view latin1, Color text);
+
     QPainter& painter_;
+    QRawFont raw_;
     Rect paintRect_;
     Font font_;
     FontMetrics metrics_;

@@ -32,6 +32,9 @@ bool Activate(QWidget* top) {
 }
 
 void SendKeyTo(QWidget* target, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    // A modifier key's own event reports the state before it; the event flips it back.
+    if (qtKey == Qt::Key_Shift) mods ^= Qt::ShiftModifier;
+    if (qtKey == Qt::Key_Control) mods ^= Qt::ControlModifier;
     QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
