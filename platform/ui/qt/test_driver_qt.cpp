@@ -26,7 +26,6 @@ QWidget* ControlWidget(const Dialog& dialog, int id) {
 
 bool Activate(QWidget* top) {
     top->show();
-    top->raise();
     top->activateWindow();
     return WaitUntil([top] { return top->isActiveWindow(); }, 5000);
 }
