@@ -1,0 +1,218 @@
+// Help, mistakes on the command line, parts and hex2bin: no target involved.
+#include <fstream>
+
+#include "app/image/code_buffer.h"
+#include "cli_fixture.h"
+#include "image/hex_text.h"
+
+namespace clitest {
+namespace {
+
+constexpr int kUsage = 64;
+constexpr int kImage = 65;
+
+TEST(Help, EveryCommandExplainsItself) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--help"}, "usage: kelpie <command>"},
+        {{"help"}, "usage: kelpie <command>"},
+        {{"parts", "--help"}, "usage: kelpie parts"},
+        {{"ports", "-h"}, "usage: kelpie ports"},
+        {{"dump", "--help"}, "usage: kelpie dump"},
+        {{"update", "--help"}, "usage: kelpie update"},
+        {{"hex2bin", "--help"}, "usage: kelpie hex2bin"},
+        // Help wins over everything else on the line, even what is missing.
+        {{"update", "--part", "RZ-999", "--help"}, "usage: kelpie update"},
+    };
+    for (const auto& [args, usage] : cases) {
+        const Finished run = RunKelpie(args);
+        EXPECT_TRUE(run.ended.exited) << args[0];
+        EXPECT_EQ(run.ended.status, 0) << args[0];
+        EXPECT_NE(run.out.find(usage), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+class UsageErrors : public CliTest {};
+
+TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
+    const std::string app = Write("app.bin", Pattern(64, 1));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "a command is missing"},
+        {{"flash"}, "unknown command 'flash'"},
+        {{"parts", "--verbose"}, "'--verbose' is not an option of parts"},
+        {{"update", "--port", "/dev/null", app}, "--part is missing"},
+        {{"update", "--part", "RZ-999", "--port", "/dev/null", app}, "no part 'RZ-999'"},
+        {{"update", "--part", "RZ-310", app}, "--port is missing"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null"}, "no image file given"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", app + "@7000"}, "hexadecimal with 0x"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", app + "@0xZZ"}, "hexadecimal with 0x"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--baud", "fast", app}, "not a baud rate"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--check-rate", "auto", app}, "not a baud rate"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--repeat", "0", app}, "--repeat"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--lang", "fr", app}, "--lang"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--port", "/dev/null", app}, "given twice"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--option", "WDG_SW", app}, "RZ-310 has no option"},
+        {{"update", "--part", "RZ-510", "--port", "/dev/null", "--option", "BOOT0", app}, "its options are"},
+        {{"update", "--part", "RZ-510", "--port", "/dev/null", "--erase-by-file-size", app}, "RAM loader"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--output", "x", app}, "not an option"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--baud"}, "--baud needs a value"},
+        {{"dump", "--part", "RZ-310", "--port", "/dev/null", app}, "dump takes no image files"},
+        {{"dump", "--part", "RZ-310", "--port", "/dev/null", "--lock"}, "not an option"},
+        {{"dump", "--part", "RZ-510", "--port", "/dev/null"}, "no information block"},
+        {{"hex2bin", app}, "--output is missing"},
+        {{"hex2bin", "--port", "/dev/null", "-o", "x", app}, "not an option"},
+        {{"hex2bin", "--json", "-o", "-", app}, "standard output"},
+        {{"hex2bin", "-o", "x", app + "@data"}, "@data needs --part"},
+    };
+    for (const auto& [args, text] : cases) {
+        const Finished run = RunKelpie(args);
+        const std::string line = args.empty() ? "(nothing)" : args[0] + (args.size() > 1 ? " " + args[1] : "");
+        EXPECT_TRUE(run.ended.exited) << line;
+        EXPECT_EQ(run.ended.status, kUsage) << line << "\n" << run.err;
+        EXPECT_NE(run.err.find(text), std::string::npos) << line << "\n" << run.err;
+        EXPECT_NE(run.err.find("usage: kelpie"), std::string::npos) << line;
+        EXPECT_EQ(run.out, "") << line;
+    }
+}
+
+TEST(Parts, ListTheCatalogue) {
+    const Finished run = RunKelpie({"parts"});
+    ASSERT_EQ(run.ended.status, 0);
+    EXPECT_NE(run.out.find("Kelpie library 1.3.0.1, 7 parts"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("RZ-310   RZ-300 Series  flash 0x07800  data area at 0x07000  boot ROM"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("RZ-510   RZ-500 Series  flash 0x08000  data area at 0x07000  RAM loader"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("* WDG_SW"), std::string::npos);
+    EXPECT_NE(run.out.find("  RD_PROT (LOCK)   Lock device"), std::string::npos);
+}
+
+TEST(Parts, AsJson) {
+    const Finished run = RunKelpie({"parts", "--json"});
+    ASSERT_EQ(run.ended.status, 0);
+    const std::optional<Json> doc = ParseJson(run.out);
+    ASSERT_TRUE(doc) << run.out;
+    EXPECT_EQ((*doc)["library"].string, "1.3.0.1");
+    const Json& parts = (*doc)["parts"];
+    ASSERT_EQ(parts.Size(), 7u);
+    const std::vector<std::string> names = {"RZ-310", "RZ-320", "RZ-325", "RZ-330", "RZ-335", "RZ-410", "RZ-510"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(parts[i]["name"].string, names[i]);
+        EXPECT_EQ(parts[i]["index"].Int(), long(i));
+    }
+    EXPECT_EQ(parts[0]["flashSize"].Int(), 0x7800);
+    EXPECT_EQ(parts[0]["dataAddress"].Int(), 0x7000);
+    EXPECT_EQ(parts[0]["series"][0].string, "RZ-300 Series");
+    EXPECT_EQ(parts[0]["options"].Size(), 0u);
+    const Json& rz510 = parts[6];
+    EXPECT_EQ(rz510["updatePath"].Int(), 2);
+    EXPECT_EQ(rz510["series"][0].string, "RZ-500 Series");
+    ASSERT_EQ(rz510["options"].Size(), 5u);
+    const std::vector<std::pair<std::string, bool>> options = {
+        {"RD_PROT (LOCK)", false}, {"WDG_SW", true}, {"nRST_STOP", false}, {"nRST_PA10", false}, {"WR_PROT", false}};
+    for (size_t k = 0; k < options.size(); ++k) {
+        EXPECT_EQ(rz510["options"][k]["slot"].Int(), long(k));
+        EXPECT_EQ(rz510["options"][k]["name"].string, options[k].first);
+        EXPECT_EQ(rz510["options"][k]["default"].boolean, options[k].second) << options[k].first;
+    }
+}
+
+// hex2bin goes through the same Load as the window: the binary must be what a
+// code buffer holds after the same loads, one file cleared, the rest merged.
+class Hex2Bin : public CliTest {};
+
+TEST_F(Hex2Bin, MergesExactlyAsTheWindowLoads) {
+    using imagetest::Data;
+    using imagetest::kEndOfFile;
+    const Bytes app = Pattern(5000, 2);
+    const std::string appHex = Write("app.Hex", Data(0x0000, Bytes(app.begin(), app.begin() + 16)) +
+                                                    Data(0x0100, Bytes(app.begin() + 16, app.begin() + 48)) +
+                                                    kEndOfFile);
+    const std::string appBin = Write("app.bin", app);
+    const std::string small = Write("small", Pattern(100, 3));
+    const std::string data = Write("data.hex2", Pattern(1024, 4));
+
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> files;  // path, "@..." suffix
+        std::vector<kelpie::InsertArea> areas;
+    };
+    const std::vector<Case> cases = {
+        {"one binary", {{appBin, ""}}, {{0, true}}},
+        {"HEX read by its extension in any case", {{appHex, ""}}, {{0, true}}},
+        {"data area, lead-in of erased bytes", {{data, "@data"}}, {{0x7000, true}}},
+        {"merge keeps the longer buffer", {{appBin, ""}, {small, "@0x10"}}, {{0, true}, {0x10, false}}},
+        {"merge grows the buffer", {{small, ""}, {data, "@0x7000"}}, {{0, true}, {0x7000, false}}},
+        {"three files, later ones win", {{appBin, ""}, {appHex, "@0x0"}, {small, "@0x1300"}},
+         {{0, true}, {0, false}, {0x1300, false}}},
+    };
+    for (const Case& c : cases) {
+        kelpie::CodeBuffer expected;
+        std::vector<std::string> args = {"hex2bin", "--part", "RZ-310", "--json", "-o", dir_.File("out.bin")};
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            ASSERT_EQ(expected.Load(c.files[i].first, c.areas[i], 0x7800), kelpie::LoadResult::Pass) << c.name;
+            args.push_back(c.files[i].first + c.files[i].second);
+        }
+        const Finished run = RunKelpie(args);
+        ASSERT_EQ(run.ended.status, 0) << c.name << "\n" << run.err;
+        const std::string written = testsupport::ReadFile(dir_.File("out.bin"));
+        EXPECT_EQ(Bytes(written.begin(), written.end()), Bytes(expected.Bytes().begin(), expected.Bytes().end()))
+            << c.name;
+        const Json doc = ParsedJson(run.out);
+        EXPECT_EQ(doc["image"]["size"].Int(), long(expected.Length())) << c.name;
+        char sum[8];
+        std::snprintf(sum, sizeof sum, "%04X", expected.CheckSum());
+        EXPECT_EQ(doc["image"]["checksum"].string, sum) << c.name;
+        EXPECT_EQ(doc["image"]["state"].string, c.files.size() == 1 ? "OneFile" : "MixedFile") << c.name;
+        EXPECT_EQ(doc["image"]["files"].Size(), c.files.size()) << c.name;
+        EXPECT_EQ(Count(run.err, "Load File =>Pass   ["), c.files.size()) << c.name << run.err;
+    }
+}
+
+TEST_F(Hex2Bin, DataAreaFileGivesTheLeadInOfErasedBytes) {
+    const Bytes file = Pattern(1024, 5);
+    const std::string path = Write("config.bin", file);
+    const Finished run = RunKelpie({"hex2bin", "-p", "RZ-310", "-o", "-", path + "@0x7000"});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    ASSERT_EQ(run.out.size(), 0x7400u);
+    EXPECT_EQ(run.out.substr(0, 0x7000), std::string(0x7000, '\xFF'));
+    EXPECT_EQ(run.out.substr(0x7000), std::string(file.begin(), file.end()));
+    EXPECT_NE(run.err.find("000 - Load File =>Pass   ["), std::string::npos) << run.err;
+}
+
+TEST_F(Hex2Bin, FilesThatDoNotLoad) {
+    const std::string fits = Write("fits.bin", Pattern(0x7800, 6));
+    const std::string tooLong = Write("long.bin", Pattern(0x7801, 7));
+    struct Case {
+        std::vector<std::string> files;
+        std::string line, why;
+    };
+    const std::vector<Case> cases = {
+        {{dir_.File("missing.bin")}, "000 - Load File =>Open file error   [", "cannot be opened"},
+        {{tooLong}, "000 - Load File =>File is too large !   [", "does not end within"},
+        {{fits, fits + "@0x1"}, "001 - Load File =>File is too large !   [", "0x07800 bytes"},
+        {{fits + "@0xFFFFFFFF"}, "000 - Load File =>File is too large !   [", "does not end within"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"hex2bin", "--part", "RZ-310", "-o", dir_.File("out.bin")};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const Finished run = RunKelpie(args);
+        EXPECT_EQ(run.ended.status, kImage) << c.line;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.why), std::string::npos) << run.out;
+    }
+    // A file ending exactly at the end of the flash is fine.
+    EXPECT_EQ(RunKelpie({"hex2bin", "--part", "RZ-310", "-o", dir_.File("out.bin"), fits}).ended.status, 0);
+}
+
+TEST_F(Hex2Bin, MessagesInChinese) {
+    const std::string path = Write("a.bin", Pattern(16, 8));
+    const Finished zh = RunKelpie({"hex2bin", "--lang", "zh", "-o", dir_.File("o.bin"), path});
+    EXPECT_NE(zh.out.find("000 - 打开文件 =>成功   ["), std::string::npos) << zh.out;
+    // The locale chooses when --lang does not.
+    const Finished locale = RunKelpie({"hex2bin", "-o", dir_.File("o.bin"), path}, RunOptions().WithEnv("LC_ALL=zh_CN.UTF-8"));
+    EXPECT_NE(locale.out.find("000 - 打开文件 =>成功   ["), std::string::npos) << locale.out;
+}
+
+}  // namespace
+}  // namespace clitest

@@ -1,0 +1,287 @@
+// dump and update against virtual targets: what reaches the chip, the message
+// lines, the exit status of every result, the JSON document.
+#include <unistd.h>
+
+#include "app/image/code_buffer.h"
+#include "cli_fixture.h"
+#include "image/hex_text.h"
+
+namespace clitest {
+namespace {
+
+std::string HexOf(const Bytes& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+class Jobs : public CliTest {
+protected:
+    // The flash after programming `image`: the image, then erased bytes.
+    static void ExpectProgrammed(const sim::VirtualTarget& target, const Bytes& image) {
+        const Bytes flash = target.Flash();
+        ASSERT_GE(flash.size(), image.size());
+        EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
+        EXPECT_EQ(Bytes(flash.begin() + long(image.size()), flash.end()), Bytes(flash.size() - image.size(), 0xFF));
+    }
+};
+
+TEST_F(Jobs, UpdateProgramsTheMergedBufferAsTheWindowWould) {
+    using imagetest::Data;
+    const Bytes code = Pattern(6000, 11);
+    const std::string hex = Write("app.hex", Data(0, Bytes(code.begin(), code.begin() + 32)) +
+                                                 Data(0x20, Bytes(code.begin() + 32, code.begin() + 64)) +
+                                                 imagetest::kEndOfFile);
+    const std::string bin = Write("app.bin", code);
+    const std::string config = Write("config.bin", Pattern(512, 12));
+
+    kelpie::CodeBuffer expected;
+    ASSERT_EQ(expected.Load(bin, kelpie::InsertArea{0, true}, 0x7800), kelpie::LoadResult::Pass);
+    ASSERT_EQ(expected.Load(hex, kelpie::InsertArea{0x1000, false}, 0x7800), kelpie::LoadResult::Pass);
+    ASSERT_EQ(expected.Load(config, kelpie::InsertArea{0x7000, false}, 0x7800), kelpie::LoadResult::Pass);
+    const Bytes image(expected.Bytes().begin(), expected.Bytes().end());
+
+    sim::VirtualTarget& target = Start();
+    const Finished run = RunKelpie({"update", "--part", "RZ-310", "--port", target.PortPath(), "--no-lock", "--json", bin,
+                               hex + "@0x1000", config + "@data"});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    ExpectProgrammed(target, image);
+
+    // The message lines, numbered across loads and the job.
+    EXPECT_NE(run.err.find("000 - Load File =>Pass   ["), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("002 - Load File =>Pass   ["), std::string::npos);
+    EXPECT_NE(run.err.find("003 - Update Target =>Pass   ["), std::string::npos);
+    EXPECT_NE(run.err.find("Please repower on DUT\n"), std::string::npos);
+    EXPECT_NE(run.err.find("DUT is currently Unlock, do you want to Lock ? No (--no-lock)"), std::string::npos);
+    // Plain output: no terminal control sequences.
+    EXPECT_EQ(run.err.find('\033'), std::string::npos);
+
+    const Json doc = ParsedJson(run.out);
+    EXPECT_EQ(doc["command"].string, "update");
+    EXPECT_EQ(doc["part"].string, "RZ-310");
+    EXPECT_EQ(doc["image"]["size"].Int(), 0x7200);
+    EXPECT_EQ(doc["image"]["state"].string, "MixedFile");
+    EXPECT_EQ(doc["image"]["files"][2]["offset"].Int(), 0x7000);
+    ASSERT_EQ(doc["runs"].Size(), 1u);
+    const Json& r = doc["runs"][0];
+    EXPECT_EQ(r["port"].string, target.PortPath());
+    EXPECT_EQ(r["pass"].Int(), 1);
+    EXPECT_EQ(r["code"].Int(), 101);
+    EXPECT_EQ(r["name"].string, "ResultPass");
+    EXPECT_EQ(r["text"].string, "Pass");
+    EXPECT_EQ(r["exitStatus"].Int(), 0);
+    EXPECT_GT(r["seconds"].number, 0.0);
+    EXPECT_EQ(doc["summary"]["passes"].Int(), 1);
+    EXPECT_EQ(doc["summary"]["failures"].Int(), 0);
+    EXPECT_EQ(doc["exitStatus"].Int(), 0);
+}
+
+TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
+    const std::string bin = Write("app.bin", Pattern(0x7800, 13));
+    // Paced, so the library reports progress slower than kelpie looks at it.
+    sim::TargetConfig config;
+    config.paced = true;
+    sim::VirtualTarget& target = Start(config);
+
+    const Finished plain = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin});
+    ASSERT_EQ(plain.ended.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("\n0%\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("\n50%\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find('\033'), std::string::npos);
+
+    KelpieProcess onTerminal({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin},
+                             RunOptions().OnTerminal());
+    ASSERT_TRUE(onTerminal.WaitForOutput("Update Target =>Pass"));
+    EXPECT_EQ(onTerminal.Wait().status, 0);
+    const std::string& screen = onTerminal.Out();
+    EXPECT_NE(screen.find("001 - Update Target =>Please repower on DUT"), std::string::npos);
+    EXPECT_NE(screen.find("001 - Update Target =>[############------------------]  40%"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("\033[1A"), std::string::npos);  // the live line is redrawn in place
+    ExpectProgrammed(target, Pattern(0x7800, 13));
+}
+
+TEST_F(Jobs, DumpPrintsSavesAndReportsTheInformationBlock) {
+    sim::VirtualTarget& target = Start();
+    const Bytes block = sim::DefaultInfoBlock();
+
+    const Finished shown = RunKelpie({"dump", "--part", "RZ-310", "--port", target.PortPath()});
+    ASSERT_EQ(shown.ended.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("000 - Dump Info =>Pass   ["), std::string::npos) << shown.out;
+    char first[80];
+    std::snprintf(first, sizeof first, "0000: %02X %02X %02X", block[0], block[1], block[2]);
+    EXPECT_NE(shown.out.find(first), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\n00F0: "), std::string::npos);
+
+    const std::string file = dir_.File("info.bin");
+    const Finished saved = RunKelpie({"dump", "--part", "RZ-310", "--port", target.PortPath(), "-o", file, "--json"});
+    ASSERT_EQ(saved.ended.status, 0) << saved.err;
+    const std::string written = testsupport::ReadFile(file);
+    EXPECT_EQ(Bytes(written.begin(), written.end()), block);
+    const Json doc = ParsedJson(saved.out);
+    EXPECT_EQ(doc["command"].string, "dump");
+    EXPECT_FALSE(doc.Has("image"));
+    EXPECT_EQ(doc["runs"][0]["data"].string, HexOf(block));
+    EXPECT_EQ(doc["runs"][0]["code"].Int(), 101);
+    // A dump asks nothing, and programs nothing.
+    EXPECT_EQ(saved.err.find("Lock ?"), std::string::npos);
+    EXPECT_EQ(target.Flash(), Bytes(0x7800, 0xFF));
+}
+
+// Every result a target can be made to give, with its text and exit status.
+struct ResultCase {
+    std::string name;
+    std::function<void(sim::TargetConfig&)> configure;
+    std::vector<std::string> extra;  // more options for kelpie
+    bool dump;
+    int code;
+    int status;
+    std::string text;  // after "=>"; empty when only the time follows
+};
+
+TEST_F(Jobs, EveryResultHasItsTextAndExitStatus) {
+    const std::string bin = Write("app.bin", Pattern(3000, 14));
+    auto fault = [](uint8_t command) {
+        return [command](sim::TargetConfig& c) {
+            sim::Fault f;
+            f.on = sim::Fault::On::Command;
+            f.command = command;
+            f.action = sim::FaultAction::Fail;
+            c.faults.push_back(f);
+        };
+    };
+    const std::vector<ResultCase> cases = {
+        {"pass", [](sim::TargetConfig&) {}, {}, false, 101, 0, "Pass"},
+        {"customer byte", [](sim::TargetConfig& c) { c.customerId = 4; }, {}, false, 105, 5, "CustomerID error"},
+        {"another part", [](sim::TargetConfig& c) { c.deviceId = 0xC029; }, {}, false, 106, 6, "DeviceID error"},
+        {"slow clock", [](sim::TargetConfig& c) { c.clockHz = 1000000; }, {}, false, 107, 7, "BaudRate too large"},
+        {"lock refused", fault(0x03), {"--lock"}, false, 109, 9, "Write OR error"},
+        {"erase refused", fault(0x01), {}, false, 110, 10, "Erase error"},
+        {"reset configuration refused", fault(0x05), {}, false, 111, 11, "Register error"},
+        {"block refused", fault(0x02), {}, false, 112, 12, "Program error"},
+        {"dump pass", [](sim::TargetConfig&) {}, {}, true, 101, 0, "Pass"},
+        {"dump of another part", [](sim::TargetConfig& c) { c.deviceId = 0xC029; }, {}, true, 106, 6,
+         "DeviceID error"},
+        {"short block", [](sim::TargetConfig& c) { c.infoBlock.resize(100); }, {}, true, 113, 13, "Fail"},
+        {"old boot ROM", [](sim::TargetConfig& c) { c.bootVersion = 0x0100; }, {}, true, 117, 17, ""},
+    };
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::TargetConfig config;
+        c.configure(config);
+        sim::VirtualTarget target(config);
+        ASSERT_TRUE(target.Ok());
+        std::vector<std::string> args = {c.dump ? "dump" : "update", "--part", "RZ-310", "--port",
+                                         target.PortPath(), "--json"};
+        if (!c.dump) args.push_back(bin);
+        if (!c.dump && c.extra.empty()) args.push_back("--no-lock");
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Finished run = RunKelpie(args);
+        EXPECT_TRUE(run.ended.exited);
+        EXPECT_EQ(run.ended.status, c.status) << run.err;
+        const std::string job = c.dump ? "Dump Info" : "Update Target";
+        const std::string line = (c.dump ? "000 - " : "001 - ") + job + " =>" + c.text + "   [";
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        const Json doc = ParsedJson(run.out);
+        EXPECT_EQ(doc["runs"][0]["code"].Int(), c.code);
+        EXPECT_EQ(doc["runs"][0]["text"].string, c.text);
+        EXPECT_EQ(doc["runs"][0]["exitStatus"].Int(), c.status);
+        EXPECT_EQ(doc["exitStatus"].Int(), c.status);
+    }
+}
+
+TEST_F(Jobs, APortThatCannotBeOpened) {
+    const std::string bin = Write("app.bin", Pattern(100, 15));
+    const std::string missing = dir_.File("ttyUSB9");
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", missing, "--json", bin});
+    EXPECT_EQ(run.ended.status, 2);
+    EXPECT_NE(run.err.find("001 - Update Target =>Opten COM error   ["), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(missing + ": no such serial device"), std::string::npos) << run.err;
+    const Json doc = ParsedJson(run.out);
+    EXPECT_EQ(doc["runs"][0]["code"].Int(), 102);
+    EXPECT_EQ(doc["runs"][0]["name"].string, "ResultComOpenFailed");
+    EXPECT_NE(doc["runs"][0]["portError"].string.find("no such serial device"), std::string::npos);
+
+    const std::string regular = Write("plain.txt", std::string("not a port"));
+    const Finished notSerial = RunKelpie({"dump", "-p", "RZ-310", "-P", regular});
+    EXPECT_EQ(notSerial.ended.status, 2);
+    EXPECT_NE(notSerial.out.find("not a serial device"), std::string::npos) << notSerial.out;
+}
+
+// The port belongs to someone else: kelpie says so, and what to do.
+TEST_F(Jobs, APortWithoutPermission) {
+    sim::VirtualTarget& target = Start();
+    const std::string bin = Write("app.bin", Pattern(100, 16));
+    RunOptions options;
+    if (geteuid() == 0) {
+        options.user = 65534;  // nobody
+        ASSERT_EQ(chmod(target.PortPath().c_str(), 0600), 0);
+    } else {
+        ASSERT_EQ(chmod(target.PortPath().c_str(), 0), 0);
+    }
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin}, options);
+    EXPECT_EQ(run.ended.status, 2) << run.err;
+    EXPECT_NE(run.out.find("Update Target =>Opten COM error   ["), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(target.PortPath() + ": permission denied; the device belongs to group '"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("sudo usermod -aG "), std::string::npos);
+    EXPECT_EQ(target.SessionCount(), 0u);
+}
+
+TEST_F(Jobs, AdaptersAreReachedThroughTheLibrary) {
+    const Bytes image = Pattern(4096, 17);
+    const std::string bin = Write("app.bin", image);
+    for (const auto& [port, variable] :
+         std::vector<std::pair<std::string, std::string>>{{"VB40", "HOPWIRE_PORT"}, {"VB60", "SPANLINK_PORT"}}) {
+        SCOPED_TRACE(port);
+        sim::VirtualTarget target(sim::TargetConfig{});
+        ASSERT_TRUE(target.Ok());
+        const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", port, "--no-lock", "--json", bin},
+                                  RunOptions().WithEnv(variable + "=" + target.PortPath()));
+        ASSERT_EQ(run.ended.status, 0) << run.err;
+        ExpectProgrammed(target, image);
+        EXPECT_EQ(ParsedJson(run.out)["runs"][0]["port"].string, port);
+    }
+}
+
+TEST_F(Jobs, OptionsReachTheLibrary) {
+    const Bytes image = Pattern(2000, 18);
+    const std::string bin = Write("app.bin", image);
+    sim::VirtualTarget& target = Start();
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock",
+                               "--erase-by-file-size", "--external-rstn-cold-reset", bin});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    // Erase by file size: the pages the image needs, not the whole flash.
+    const std::optional<sim::Event> erased = target.WaitForEvent(sim::EventKind::Erased, 1s);
+    ASSERT_TRUE(erased);
+    EXPECT_EQ(erased->value, 2u);  // 2000 bytes in 1024-byte pages
+    ASSERT_TRUE(target.ResetByte().has_value());
+
+    sim::VirtualTarget& plain = Start();
+    ASSERT_EQ(RunKelpie({"update", "-p", "RZ-310", "-P", plain.PortPath(), "--no-lock", bin}).ended.status, 0);
+    const std::optional<sim::Event> all = plain.WaitForEvent(sim::EventKind::Erased, 1s);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->value, 30u);  // the whole flash
+    ASSERT_TRUE(plain.ResetByte().has_value());
+    EXPECT_NE(*plain.ResetByte(), *target.ResetByte());
+}
+
+TEST_F(Jobs, ResultTextsInChinese) {
+    const std::string bin = Write("app.bin", Pattern(100, 19));
+    sim::TargetConfig config;
+    config.customerId = 9;
+    sim::VirtualTarget& target = Start(config);
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--lang", "zh", bin});
+    EXPECT_EQ(run.ended.status, 5);
+    EXPECT_NE(run.out.find("000 - 打开文件 =>成功   ["), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("请将装置重新上电"), std::string::npos);
+    EXPECT_NE(run.out.find("001 - 更新芯片 =>CustomerID错误   ["), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace clitest

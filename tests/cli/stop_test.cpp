@@ -1,0 +1,188 @@
+// Ctrl-C, repetition and the lock question: kelpie waiting on the target or
+// on the person at the terminal.
+#include <csignal>
+
+#include "cli_fixture.h"
+
+namespace clitest {
+namespace {
+
+class Stopping : public CliTest {};
+
+TEST_F(Stopping, CtrlCWhileWaitingForTheTargetStopsTheJob) {
+    const std::string bin = Write("app.bin", Pattern(100, 21));
+    for (const std::string command : {"update", "dump"}) {
+        SCOPED_TRACE(command);
+        sim::TargetConfig config;
+        config.silent = true;  // a board that is not powered yet
+        sim::VirtualTarget target(config);
+        ASSERT_TRUE(target.Ok());
+        std::vector<std::string> args = {command, "-p", "RZ-310", "-P", target.PortPath(), "--json"};
+        if (command == "update") args.push_back(bin);
+        KelpieProcess kelpie(args);
+        ASSERT_TRUE(kelpie.WaitForOutput("Please repower on DUT"));
+        ASSERT_TRUE(target.WaitForReceived(12, 30s));  // it is knocking
+        kelpie.Signal(SIGINT);
+        const Ended ended = kelpie.Wait();
+        EXPECT_TRUE(ended.exited);
+        EXPECT_EQ(ended.status, 3) << kelpie.Err();
+        EXPECT_NE(kelpie.Err().find("stopping (Ctrl-C again aborts)"), std::string::npos) << kelpie.Err();
+        EXPECT_NE(kelpie.Err().find(" =>Stop   ["), std::string::npos) << kelpie.Err();
+        const Json doc = ParsedJson(kelpie.Out());
+        EXPECT_EQ(doc["runs"][0]["code"].Int(), 103);
+        EXPECT_EQ(doc["runs"][0]["name"].string, "ResultStopped");
+        EXPECT_EQ(doc["summary"]["stopped"].Int(), 1);
+    }
+}
+
+TEST_F(Stopping, RepeatProgramsBoardAfterBoard) {
+    const Bytes image = Pattern(5000, 22);
+    const std::string bin = Write("app.bin", image);
+    sim::VirtualTarget& target = Start();
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "3",
+                               "--json", bin});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    EXPECT_EQ(target.FinishCount(), 3u);
+    EXPECT_NE(run.err.find("001 - Repeat Update =>Pass   ["), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("003 - Repeat Update =>Pass   ["), std::string::npos);
+    EXPECT_EQ(Count(run.err, "Repeat Update =>Pass"), 3u);
+    EXPECT_NE(run.err.find("Summary: 3 passed, 0 failed, 0 stopped"), std::string::npos) << run.err;
+    const Json doc = ParsedJson(run.out);
+    ASSERT_EQ(doc["runs"].Size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(doc["runs"][i]["pass"].Int(), long(i + 1));
+    EXPECT_EQ(doc["summary"]["passes"].Int(), 3);
+}
+
+// A failed board does not end the line; a failed port does; --stop-on-fail ends it at once.
+TEST_F(Stopping, RepeatGoesOnAfterAFailedBoard) {
+    const std::string bin = Write("app.bin", Pattern(3000, 23));
+    sim::Fault refuse;
+    refuse.on = sim::Fault::On::Command;
+    refuse.command = 0x01;
+    refuse.action = sim::FaultAction::Fail;
+    refuse.times = 1;
+
+    sim::TargetConfig config;
+    config.faults = {refuse};
+    sim::VirtualTarget& target = Start(config);
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "3", bin});
+    EXPECT_EQ(run.ended.status, 10) << run.out;
+    EXPECT_NE(run.out.find("001 - Repeat Update =>Erase error   ["), std::string::npos) << run.out;
+    EXPECT_EQ(Count(run.out, "Repeat Update =>Pass"), 2u);
+    EXPECT_NE(run.out.find("Summary: 2 passed, 1 failed, 0 stopped"), std::string::npos) << run.out;
+
+    sim::VirtualTarget& again = Start(config);
+    const Finished once = RunKelpie(
+        {"update", "-p", "RZ-310", "-P", again.PortPath(), "--no-lock", "--repeat", "3", "--stop-on-fail", bin});
+    EXPECT_EQ(once.ended.status, 10);
+    EXPECT_NE(once.out.find("Summary: 0 passed, 1 failed, 0 stopped"), std::string::npos) << once.out;
+}
+
+// Until stopped: Ctrl-C while the third board is being programmed ends the
+// line; the two boards before it passed, so the run passed.
+TEST_F(Stopping, RepeatForeverEndsAtCtrlC) {
+    const std::string bin = Write("app.bin", Pattern(3000, 24));
+    sim::Fault quick;
+    quick.on = sim::Fault::On::Block;
+    quick.blockIndex = 0;
+    quick.action = sim::FaultAction::Delay;
+    quick.delayMs = 0;
+    quick.times = 2;
+    sim::Fault slow = quick;  // the third board's first block is answered much later
+    slow.delayMs = 120000;
+    slow.times = 1;
+    sim::TargetConfig config;
+    config.faults = {quick, slow};
+    sim::VirtualTarget& target = Start(config);
+
+    KelpieProcess kelpie(
+        {"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "forever", "--json", bin});
+    ASSERT_TRUE(kelpie.WaitForOutput("Repeat Update =>Pass", 60s, 2));
+    // The third board's first block has arrived: kelpie waits for its answer.
+    ASSERT_TRUE(target.WaitUntil(
+        [](const sim::TargetView& v) {
+            return std::count_if(v.events.begin(), v.events.end(), [](const sim::Event& e) {
+                       return e.kind == sim::EventKind::Block && e.blockIndex == 0;
+                   }) == 3;
+        },
+        60s));
+    kelpie.Signal(SIGINT);
+    const Ended ended = kelpie.Wait();
+    EXPECT_EQ(ended.status, 0) << kelpie.Err();
+    EXPECT_NE(kelpie.Err().find("003 - Repeat Update =>Stop   ["), std::string::npos) << kelpie.Err();
+    EXPECT_NE(kelpie.Err().find("Summary: 2 passed, 0 failed, 1 stopped"), std::string::npos);
+    const Json doc = ParsedJson(kelpie.Out());
+    EXPECT_EQ(doc["runs"].Size(), 3u);
+    EXPECT_EQ(doc["summary"]["stopped"].Int(), 1);
+    EXPECT_EQ(doc["exitStatus"].Int(), 0);
+}
+
+TEST_F(Stopping, RepeatForeverStoppedBeforeAnyBoardPassedIsAStop) {
+    const std::string bin = Write("app.bin", Pattern(100, 25));
+    sim::TargetConfig config;
+    config.silent = true;
+    sim::VirtualTarget& target = Start(config);
+    KelpieProcess kelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--repeat", "forever", bin});
+    ASSERT_TRUE(kelpie.WaitForOutput("Please repower on DUT"));
+    kelpie.Signal(SIGINT);
+    EXPECT_EQ(kelpie.Wait().status, 3);
+    EXPECT_NE(kelpie.Out().find("Summary: 0 passed, 0 failed, 1 stopped"), std::string::npos) << kelpie.Out();
+}
+
+class LockQuestion : public CliTest {};
+
+TEST_F(LockQuestion, IsAskedOnTheTerminal) {
+    const std::string bin = Write("app.bin", Pattern(2000, 26));
+    for (const auto& [answer, locks] : std::vector<std::pair<std::string, bool>>{{"y\n", true}, {"\n", false},
+                                                                                  {"no\n", false}, {"YES\n", true}}) {
+        SCOPED_TRACE(answer);
+        sim::VirtualTarget target(sim::TargetConfig{});
+        ASSERT_TRUE(target.Ok());
+        KelpieProcess kelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), bin}, RunOptions().OnTerminal());
+        ASSERT_TRUE(kelpie.WaitForOutput("DUT is currently Unlock, do you want to Lock ? [y/N] "));
+        kelpie.Type(answer);
+        const Ended ended = kelpie.Wait();
+        EXPECT_EQ(ended.status, 0) << kelpie.Out();
+        EXPECT_NE(kelpie.Out().find("Update Target =>Pass   ["), std::string::npos);
+        EXPECT_EQ(target.Protected(), locks);
+        const auto relocked = target.WaitForEvent(sim::EventKind::Relocked, 0ms);
+        EXPECT_EQ(relocked.has_value(), locks);
+    }
+}
+
+TEST_F(LockQuestion, IsAnsweredByTheCommandLineOrNoWithoutATerminal) {
+    const std::string bin = Write("app.bin", Pattern(2000, 27));
+    struct Case {
+        std::vector<std::string> options;
+        bool locks;
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {{"--lock"}, true, "do you want to Lock ? Yes (--lock)"},
+        {{"--no-lock"}, false, "do you want to Lock ? No (--no-lock)"},
+        {{}, false, "do you want to Lock ? No (no terminal to ask on; --lock or --no-lock answers it)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        sim::VirtualTarget target(sim::TargetConfig{});
+        ASSERT_TRUE(target.Ok());
+        std::vector<std::string> args = {"update", "-p", "RZ-310", "-P", target.PortPath(), bin};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Finished run = RunKelpie(args);
+        EXPECT_EQ(run.ended.status, 0) << run.out;
+        EXPECT_NE(run.out.find(c.note), std::string::npos) << run.out;
+        EXPECT_EQ(target.Protected(), c.locks);
+    }
+}
+
+TEST_F(LockQuestion, ALockedBoardIsNotAsked) {
+    sim::TargetConfig config;
+    config.protectedAtStart = true;
+    sim::VirtualTarget& target = Start(config);
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), Write("a.bin", Pattern(10, 28))});
+    EXPECT_EQ(run.ended.status, 0);
+    EXPECT_EQ(run.out.find("Lock ?"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace clitest
