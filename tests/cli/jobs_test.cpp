@@ -271,6 +271,39 @@ TEST_F(Jobs, OptionsReachTheLibrary) {
     EXPECT_NE(*plain.ResetByte(), *target.ResetByte());
 }
 
+// The part programmed through its RAM loader: the option flags from the
+// command line become its option words.
+TEST_F(Jobs, LoaderPartTakesItsOptions) {
+    const Bytes image = Pattern(3000, 20);
+    const std::string bin = Write("app.bin", image);
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<uint32_t> words;
+    };
+    const std::vector<Case> cases = {
+        {{}, {0x00FF5AA5, 0x00FF00FF, 0x00FF00FF}},  // the catalogue's defaults: only WDG_SW on
+        {{"--option", "nRST_STOP"}, {0x02FD5AA5, 0x00FF00FF, 0x00FF00FF}},
+        {{"--no-option", "wdg_sw", "--option", "WR_PROT"}, {0x01FE5AA5, 0x00FF00FF, 0x00FFFF00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[1]);
+        sim::TargetConfig config;
+        config.part = "RZ-510";
+        sim::VirtualTarget target(config);
+        ASSERT_TRUE(target.Ok()) << target.Error();
+        std::vector<std::string> args = {"update", "-p", "RZ-510", "-P", target.PortPath(), "--no-lock", bin};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Finished run = RunKelpie(args);
+        ASSERT_EQ(run.ended.status, 0) << run.out;
+        EXPECT_NE(run.out.find("Finding Devices"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("001 - Update Target =>Pass   ["), std::string::npos);
+        EXPECT_EQ(target.OptionWords(), c.words);
+        const Bytes flash = target.Flash();
+        EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
+        EXPECT_FALSE(target.Protected());
+    }
+}
+
 TEST_F(Jobs, ResultTextsInChinese) {
     const std::string bin = Write("app.bin", Pattern(100, 19));
     sim::TargetConfig config;

@@ -1,8 +1,10 @@
 // Ctrl-C, repetition and the lock question: kelpie waiting on the target or
 // on the person at the terminal.
 #include <csignal>
+#include <poll.h>
 
 #include "cli_fixture.h"
+#include "platform/serial_port.h"
 
 namespace clitest {
 namespace {
@@ -127,6 +129,59 @@ TEST_F(Stopping, RepeatForeverStoppedBeforeAnyBoardPassedIsAStop) {
     kelpie.Signal(SIGINT);
     EXPECT_EQ(kelpie.Wait().status, 3);
     EXPECT_NE(kelpie.Out().find("Summary: 0 passed, 0 failed, 1 stopped"), std::string::npos) << kelpie.Out();
+}
+
+// The RAM loader does not look at the stop cell: the first Ctrl-C can only
+// say so, the second one ends kelpie at once.
+TEST_F(Stopping, ASecondCtrlCAborts) {
+    // A long update: the paced line at 9600 baud takes many seconds for this image.
+    const std::string bin = Write("big.bin", Pattern(0x7000, 29));
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    config.paced = true;
+    sim::VirtualTarget& target = Start(config);
+    KelpieProcess kelpie({"update", "-p", "RZ-510", "-P", target.PortPath(), "--no-lock", "--baud", "9600", bin});
+    ASSERT_TRUE(kelpie.WaitForOutput("Finding Devices"));
+    kelpie.Signal(SIGINT);
+    ASSERT_TRUE(kelpie.WaitForOutput("stopping: the RAM loader cannot be stopped, the update runs to its end "
+                                     "(Ctrl-C again aborts)"));
+    kelpie.Signal(SIGINT);
+    const Ended ended = kelpie.Wait();
+    EXPECT_FALSE(ended.exited);
+    EXPECT_EQ(ended.signal, SIGINT);
+    EXPECT_NE(kelpie.Err().find("kelpie: aborted"), std::string::npos);
+    EXPECT_EQ(kelpie.Out().find("Update Target =>"), std::string::npos) << kelpie.Out();
+}
+
+TEST_F(Stopping, ASecondCtrlCAbortsEveryPort) {
+    const std::string bin = Write("big.bin", Pattern(0x7000, 30));
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    config.paced = true;
+    sim::VirtualTarget& a = Start(config);
+    sim::VirtualTarget& b = Start(config);
+    KelpieProcess kelpie({"update", "-p", "RZ-510", "-P", a.PortPath(), "-P", b.PortPath(), "--no-lock", "--baud",
+                          "9600", bin});
+    ASSERT_TRUE(kelpie.WaitForOutput("Finding Devices", 60s, 2));
+    kelpie.Signal(SIGINT);
+    ASSERT_TRUE(kelpie.WaitForOutput("the RAM loader cannot be stopped", 60s, 2));
+    kelpie.Signal(SIGINT);
+    const Ended ended = kelpie.Wait();
+    EXPECT_EQ(ended.signal, SIGINT);
+    // The processes of both ports are gone: each port can be had again.
+    for (sim::VirtualTarget* t : {&a, &b}) {
+        bool free = false;
+        for (int i = 0; i < 1000 && !free; ++i) {
+            const platform::SerialOpenResult open = platform::SerialOpen(t->PortPath());
+            free = open.fd >= 0;
+            if (free) {
+                platform::SerialClose(open.fd);
+            } else {
+                poll(nullptr, 0, 10);
+            }
+        }
+        EXPECT_TRUE(free) << t->PortPath();
+    }
 }
 
 class LockQuestion : public CliTest {};
