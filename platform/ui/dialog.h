@@ -68,6 +68,8 @@ public:
     // The window.
     void SetWindowText(const std::u16string& text);
     std::u16string GetWindowText() const;
+    // The window's icon, from an image file's bytes (PNG, BMP, ...).
+    bool SetWindowIcon(const std::vector<uint8_t>& bytes);
 
     // Controls by id.
     bool HasControl(int id) const;

@@ -200,7 +200,10 @@ void CustomWindow::Impl::ConnectBar(ScrollBar which) {
     QObject::connect(bar, &QAbstractSlider::sliderReleased, [this, which, bar, dispatch] {
         dispatch(ScrollCode::ThumbPosition, bar->sliderPosition());
         dispatch(ScrollCode::EndScroll, 0);
-        if (Created()) bar->setSliderPosition(BarOf(which).info.pos);
+        if (Created()) {
+            const QSignalBlocker quiet(bar);  // putting the thumb back is no scroll request
+            bar->setSliderPosition(BarOf(which).info.pos);
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -313,6 +314,13 @@ void Dialog::PostCommand(int id, uint16_t code) {
 void Dialog::SetWindowText(const std::u16string& text) {
     template_.title = text;
     if (impl_->window) impl_->window->setWindowTitle(qt::ToQ(text));
+}
+
+bool Dialog::SetWindowIcon(const std::vector<uint8_t>& bytes) {
+    QPixmap pixmap;
+    if (!impl_->window || !pixmap.loadFromData(bytes.data(), uint(bytes.size()))) return false;
+    impl_->window->setWindowIcon(QIcon(pixmap));
+    return true;
 }
 
 std::u16string Dialog::GetWindowText() const {
