@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
+    if (bytes.size() > 0xFFFFFFFFu) {
+        std::fprintf(stderr, "hexview-demo: %s is larger than the view's 4 GiB\n", argv[1]);
+        return 1;
+    }
+
     CHexEditBase view;
     view.SetShowAddress(true);
     view.SetAddressDigits(6);
