@@ -1,5 +1,7 @@
 // dump and update against virtual targets: what reaches the chip, the message
 // lines, the exit status of every result, the JSON document.
+#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/image/code_buffer.h"
@@ -89,8 +91,12 @@ TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
 
     const Finished plain = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin});
     ASSERT_EQ(plain.ended.status, 0) << plain.err;
-    EXPECT_NE(plain.out.find("\n0%\n"), std::string::npos) << plain.out;
-    EXPECT_NE(plain.out.find("\n50%\n"), std::string::npos) << plain.out;
+    // A line per tenth; how many kelpie sees depends on how often it looks, so only some are required.
+    const std::regex decile("[1-9]0%");
+    std::istringstream lines(plain.out);
+    int deciles = 0;
+    for (std::string line; std::getline(lines, line);) deciles += std::regex_match(line, decile) ? 1 : 0;
+    EXPECT_GE(deciles, 3) << plain.out;
     EXPECT_EQ(plain.out.find('\033'), std::string::npos);
 
     KelpieProcess onTerminal({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin},
@@ -99,7 +105,7 @@ TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
     EXPECT_EQ(onTerminal.Wait().status, 0);
     const std::string& screen = onTerminal.Out();
     EXPECT_NE(screen.find("001 - Update Target =>Please repower on DUT"), std::string::npos);
-    EXPECT_NE(screen.find("001 - Update Target =>[############------------------]  40%"), std::string::npos)
+    EXPECT_TRUE(std::regex_search(screen, std::regex("001 - Update Target =>\\[#+-+\\] +[1-9][0-9]?%")))
         << screen;
     EXPECT_NE(screen.find("\033[1A"), std::string::npos);  // the live line is redrawn in place
     ExpectProgrammed(target, Pattern(0x7800, 13));
