@@ -1,4 +1,4 @@
-#include "tools/cli/announced_targets.h"
+#include "app/ports/announced_targets.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace cli {
+namespace kelpie {
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,4 +53,4 @@ std::vector<AnnouncedTarget> ListAnnouncedTargets() {
     return targets;
 }
 
-}  // namespace cli
+}  // namespace kelpie

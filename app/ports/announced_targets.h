@@ -7,7 +7,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace cli {
+namespace kelpie {
 
 struct AnnouncedTarget {
     std::string port;
@@ -21,4 +21,4 @@ std::string AnnouncementFolder();
 // port no longer exists, and a folder that is not this user's own are skipped.
 std::vector<AnnouncedTarget> ListAnnouncedTargets();
 
-}  // namespace cli
+}  // namespace kelpie

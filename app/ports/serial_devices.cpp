@@ -1,4 +1,4 @@
-#include "tools/cli/serial_devices.h"
+#include "app/ports/serial_devices.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 #include "platform/serial_port.h"
 
-namespace cli {
+namespace kelpie {
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,4 +94,4 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& sysClassTty, cons
     return devices;
 }
 
-}  // namespace cli
+}  // namespace kelpie

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace kelpie {
 
 struct SerialDevice {
     std::string path;
@@ -22,4 +22,4 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& sysClassTty = "/s
 // Fills accessible and whyNot for a device path.
 void CheckAccess(SerialDevice& device);
 
-}  // namespace cli
+}  // namespace kelpie

@@ -2,15 +2,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/cli/announced_targets.h"
+#include "app/ports/announced_targets.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
 #include "tools/cli/json.h"
-#include "tools/cli/serial_devices.h"
+#include "app/ports/serial_devices.h"
 
 namespace cli {
 namespace {
+
+using kelpie::AnnouncedTarget;
+using kelpie::CheckAccess;
+using kelpie::ListAnnouncedTargets;
+using kelpie::ListSerialDevices;
+using kelpie::SerialDevice;
 
 // The adapters are found by the library when a job starts; an environment
 // variable may point one at a particular device.

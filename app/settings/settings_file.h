@@ -1,0 +1,43 @@
+// Setting.ini: where it lives and its four keys. Every read and write goes to
+// the file itself; nothing is cached.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelpie {
+
+// The program's folder (with its trailing '/'), from the running executable.
+std::string ProgramDir();
+
+// Setting.ini beside the program; when that folder is not writable (an
+// installed program), in the user's config folder ($XDG_CONFIG_HOME/kelpie/ or
+// ~/.config/kelpie/), which is created.
+std::string LocateSettingsFile(const std::string& programDir);
+
+// Makes the settings file's folder the current one, so that readers of
+// ".//Setting.ini" (the library's lock question) find the same file.
+bool EnterSettingsFolder(const std::string& settingsPath);
+
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+
+    int32_t LastPartNo() const;
+    int32_t Language() const;
+    int32_t UpdateTips() const;
+    // The folder of the last image file, or empty when none is known ("NULL").
+    std::u16string LoadFilePath() const;
+
+    // Failed writes are not reported to the user; the result tells tests.
+    bool SetLastPartNo(int32_t partIndex) const;
+    bool SetLanguage(int32_t language) const;
+    bool SetUpdateTips(int32_t value) const;
+    bool SetLoadFilePath(const std::u16string& folder) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace kelpie

@@ -1,0 +1,389 @@
+#include "app/window/kelpie_ap_dlg.h"
+
+#include <cstdio>
+
+#include "app/image/image_file.h"
+#include "app/image/load_result.h"
+#include "app/resources/resources.h"
+#include "app/texts/ui_text.h"
+#include "app/window/main_dialog_ids.h"
+#include "app/window/main_dialog_template.h"
+#include "app/window/port_probe.h"
+#include "platform/tick.h"
+#include "platform/ui/prompts.h"
+#include "platform/utf.h"
+
+namespace kelpie {
+namespace {
+
+constexpr const char16_t* kSeriesNames[4] = {u"RZ-300 Series", u"RZ-400 Series", u"RZ-600 Series", u"RZ-500 Series"};
+constexpr ui::Color kGrey = ui::Rgb(200, 200, 200);
+constexpr ui::Color kWhite = ui::Rgb(255, 255, 255);
+
+std::u16string Ascii(const char* text) { return platform::Utf8ToUtf16(text); }
+
+std::u16string Label(int32_t entry, int32_t lang) { return std::u16string(UiTextOf(entry, lang)) + u" : "; }
+
+bool IsAdapterPort(const std::u16string& port) { return port == u"VB60" || port == u"VB40"; }
+
+}  // namespace
+
+CKelpie_APDlg::CKelpie_APDlg(std::string settingsPath)
+    : Dialog(MainDialogTemplate()),
+      settings_(std::move(settingsPath)),
+      progressCell_(std::make_unique<int16_t>(-1)),
+      stopCell_(std::make_unique<int32_t>(0)) {
+    job_.partIndex = -1;
+    job_.progress = progressCell_.get();
+    job_.stopFlag = stopCell_.get();
+    Bind(IDC_SERIES, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangeSeries);
+    Bind(IDC_PART, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangePart);
+    Bind(IDC_PORT, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangePort);
+    Bind(IDC_LOAD, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedLoad);
+    Bind(IDC_EXIT, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedExit);
+}
+
+CKelpie_APDlg::~CKelpie_APDlg() = default;
+
+bool CKelpie_APDlg::OnInitDialog() {
+    BuildMenu();
+    PictureSetImage(IDC_BANNER, BannerImage());
+    SetWindowIcon(IconImage());
+    // The file name and the progress bar share one place; the bar shows while a job reports progress.
+    ShowControl(IDC_PROGRESS, false);
+
+    SubclassDlgItem(IDC_HEX_VIEW, hexView_);
+    hexView_.SetShowAddress(true);
+    hexView_.SetAddressDigits(6);
+    hexView_.SetShowChars(true);
+    hexView_.SetRowBytes(16, false);
+    hexView_.SetAddressColors(0, kGrey);
+    hexView_.SetCharColors(0, kGrey);
+    hexView_.SetHexColors(0, kGrey);
+    hexView_.SetWindowBack(kGrey);
+    hexView_.SetReadOnly(true, true);
+    hexView_.SetData(nullptr, 0);
+    buffer_.Clear();
+
+    job_.partIndex = settings_.LastPartNo();
+    partCount_ = uint32_t(GetBodyInfo(&parts_));
+    if (partCount_ == 0) {
+        const int32_t lang = settings_.Language();
+        ui::MessageBox(lang == 0 ? u"The library offers no parts to program." : u"程序库没有提供可烧录的芯片。", ui::MB_OK,
+                       {}, this);
+    }
+    seriesUnion_ = 0;
+    for (uint32_t i = 0; i < partCount_; ++i) seriesUnion_ |= parts_[i].seriesMask;
+    // A stored row that no longer exists falls back to the first.
+    if (job_.partIndex < 0 || uint32_t(job_.partIndex) >= partCount_) job_.partIndex = 0;
+
+    ComboResetContent(IDC_SERIES);
+    for (int bit = 0; bit < 4; ++bit)
+        if (seriesUnion_ & (1u << bit)) ComboAddString(IDC_SERIES, kSeriesNames[bit]);
+    SelectStoredPart();
+
+    language_ = settings_.Language();
+    ApplyLanguage(language_);
+
+    ComboResetContent(IDC_PORT);
+    ComboAddString(IDC_PORT, u"VB60");
+    ComboAddString(IDC_PORT, u"VB40");
+    for (const std::string& port : ProbeSerialPorts()) ComboAddString(IDC_PORT, platform::Utf8ToUtf16(port));
+    ComboSetCurSel(IDC_PORT, 0);
+    OnCbnSelchangePort();
+
+    updateTips_ = settings_.UpdateTips();
+    loadFilePath_ = settings_.LoadFilePath();
+    return true;
+}
+
+void CKelpie_APDlg::BuildMenu() {
+    MenuAppendSeparator();
+    const int languages = MenuAppendPopup(u"Langauge");
+    MenuAppendItem(IDM_ENGLISH, u"English", languages);
+    MenuAppendItem(IDM_CHINESE, u"简体中文", languages);
+    MenuCheckItem(IDM_ENGLISH, true);
+    MenuAppendSeparator();
+    MenuAppendItem(IDM_ABOUTBOX, u"更新 Kelpie_AP(&A)...");
+}
+
+void CKelpie_APDlg::OnSysCommand(int id) {
+    switch (id & 0xFFF0) {
+        case IDM_ENGLISH:
+        case IDM_CHINESE:
+            language_ = (id & 0xFFF0) == IDM_ENGLISH ? LangEnglish : LangChinese;
+            settings_.SetLanguage(language_);
+            ApplyLanguage(language_);
+            break;
+        default: break;
+    }
+}
+
+void CKelpie_APDlg::ApplyLanguage(int32_t lang) {
+    if (lang == 0 || lang == 1) {
+        MenuCheckItem(IDM_ENGLISH, lang == 0);
+        MenuCheckItem(IDM_CHINESE, lang == 1);
+    }
+    uint32_t version = 0;
+    GetDLLInfo(&version);
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, " v%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                  version & 0xFF);
+    SetWindowText(std::u16string(UiTextOf(0, lang)) + u" " + std::u16string(UiTextOf(1, lang)) + Ascii(numbers));
+
+    const std::pair<int, int32_t> groups[] = {{IDC_GROUP_PART, 9},    {IDC_GROUP_PORT, 10},    {IDC_GROUP_DOWNLOAD, 11},
+                                              {IDC_GROUP_OPTIONS, 12}, {IDC_GROUP_MESSAGE, 13}, {IDC_GROUP_BUFFER, 14}};
+    for (const auto& [id, entry] : groups) SetDlgItemText(id, std::u16string(UiTextOf(entry, lang)));
+    const std::pair<int, int32_t> labels[] = {{IDC_LABEL_SERIES, 15},     {IDC_LABEL_PORT, 16},
+                                              {IDC_LABEL_BAUD, 17},       {IDC_LABEL_CHECK_RATE, 18},
+                                              {IDC_LABEL_FILE_SIZE, 19},  {IDC_LABEL_CHECK_SUM, 20}};
+    for (const auto& [id, entry] : labels) SetDlgItemText(id, Label(entry, lang));
+    const std::pair<int, int32_t> texts[] = {{IDC_AUTO_RELOAD, 21}, {IDC_ERASE_BY_FILE_SIZE, 22}, {IDC_EXTERNAL_RESET, 23},
+                                             {IDC_ENABLE_MODIFY, 24}, {IDC_UPDATE, 25},  {IDC_RE_UPDATE, 26},
+                                             {IDC_DUMP_INFO, 27},     {IDC_LOAD, 28},    {IDC_ASSISTANT, 29},
+                                             {IDC_CLEAR_MESSAGE, 58}, {IDC_EXIT, 30}};
+    for (const auto& [id, entry] : texts) SetDlgItemText(id, std::u16string(UiTextOf(entry, lang)));
+}
+
+void CKelpie_APDlg::SelectStoredPart() {
+    const JobRequest saved = job_;
+    const PartInfo* row = SelectedPart();
+    if (row) {
+        for (int bit = 0; bit < 32; ++bit) {
+            if (!(row->seriesMask & (1u << bit))) continue;
+            if (bit < 4) {
+                const int index = ComboFindStringExact(IDC_SERIES, kSeriesNames[bit]);
+                ComboSetCurSel(IDC_SERIES, index < 0 ? 0 : index);
+                OnCbnSelchangeSeries();
+            }
+            break;
+        }
+        const int index = ComboFindStringExact(IDC_PART, row->name);
+        ComboSetCurSel(IDC_PART, index < 0 ? 0 : index);
+        OnCbnSelchangePart();
+    }
+    job_ = saved;
+}
+
+void CKelpie_APDlg::OnCbnSelchangeSeries() {
+    ComboResetContent(IDC_PART);
+    const std::u16string series = ComboGetText(IDC_SERIES, ComboGetCurSel(IDC_SERIES));
+    int c = -1;
+    for (int i = 0; i < 4; ++i)
+        if (series == kSeriesNames[i]) c = i;
+    if (c >= 0) {
+        for (uint32_t j = 0; j < partCount_; ++j)
+            if ((parts_[j].seriesMask & seriesUnion_) == (1u << c)) ComboAddString(IDC_PART, parts_[j].name);
+    }
+    ComboSetCurSel(IDC_PART, 0);
+    OnCbnSelchangePart();
+}
+
+void CKelpie_APDlg::OnCbnSelchangePart() {
+    const std::u16string name = ComboGetText(IDC_PART, ComboGetCurSel(IDC_PART));
+    for (uint32_t j = 0; j < partCount_; ++j) {
+        if (name == parts_[j].name) {
+            job_.partIndex = int32_t(j);
+            break;
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        job_.options[k] = 0;
+        CheckDlgButton(IDC_OPTION_FIRST + k, ui::BST_UNCHECKED);
+    }
+    const PartInfo* row = SelectedPart();
+    for (int k = 0; k < 8 && row; ++k) {
+        const int id = IDC_OPTION_FIRST + k;
+        const std::u16string option = row->option[k].optionName;
+        if (option == u"NA") {
+            SetDlgItemText(id, u"");
+            EnableControl(id, false);
+            continue;
+        }
+        SetDlgItemText(id, option);
+        EnableControl(id, true);
+        if (row->option[k].optionDefault != 0) {
+            CheckDlgButton(id, ui::BST_CHECKED);
+            PostCommand(id, ui::BN_CLICKED);  // OnCommand takes the flag once it runs
+        }
+    }
+    hexView_.SetData(nullptr, 0);
+    buffer_.Clear();
+    ClearBufferInfo();
+    EnableControl(IDC_UPDATE, false);
+    EnableControl(IDC_RE_UPDATE, false);
+    const bool loader = PartUsesLoader();
+    EnableControl(IDC_DUMP_INFO, !loader);
+    EnableControl(IDC_ERASE_BY_FILE_SIZE, !loader);
+    EnableControl(IDC_EXTERNAL_RESET, !loader);
+}
+
+void CKelpie_APDlg::OnCbnSelchangePort() {
+    ComboResetContent(IDC_BAUD);
+    ComboResetContent(IDC_CHECK_RATE);
+    const PartInfo* row = SelectedPart();
+    if (row && (row->updatePath == 1 || row->updatePath == 2)) {
+        ComboAddString(IDC_BAUD, u"115200");
+        ComboAddString(IDC_CHECK_RATE, u"115200");
+    } else {
+        const bool adapter = IsAdapterPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT)));
+        ComboAddString(IDC_BAUD, u"Auto");
+        const char* const serialRates[] = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
+        const char* const bridgeRates[] = {"4800", "9600", "19200", "38400", "51200", "57600", "102400", "115200"};
+        if (adapter) {
+            for (const char* r : bridgeRates) ComboAddString(IDC_BAUD, Ascii(r));
+            for (const char* r : {"4800", "9600"}) ComboAddString(IDC_CHECK_RATE, Ascii(r));
+        } else {
+            for (const char* r : serialRates) ComboAddString(IDC_BAUD, Ascii(r));
+            for (const char* r : {"1200", "2400", "4800", "9600"}) ComboAddString(IDC_CHECK_RATE, Ascii(r));
+        }
+    }
+    ComboSetCurSel(IDC_BAUD, 0);
+    ComboSetCurSel(IDC_CHECK_RATE, 0);
+}
+
+bool CKelpie_APDlg::OnCommand(int id, uint16_t code) {
+    if (code == ui::BN_CLICKED && id >= IDC_AUTO_RELOAD && id <= IDC_EXTERNAL_RESET) {
+        const bool ticked = IsDlgButtonChecked(id) == ui::BST_CHECKED;
+        const ui::Color back = ticked ? kWhite : kGrey;
+        switch (id) {
+            case IDC_AUTO_RELOAD:
+                autoReload_ = ticked;
+                EnableControl(IDC_ENABLE_MODIFY, !ticked);
+                break;
+            case IDC_ERASE_BY_FILE_SIZE:
+                job_.modeFlags = uint8_t(ticked ? job_.modeFlags | ModeEraseByFileSize : job_.modeFlags & ~ModeEraseByFileSize);
+                break;
+            case IDC_EXTERNAL_RESET:
+                job_.modeFlags = uint8_t(ticked ? job_.modeFlags | ModeExternalRstnColdReset
+                                                : job_.modeFlags & ~ModeExternalRstnColdReset);
+                break;
+            case IDC_ENABLE_MODIFY:
+                hexView_.SetAddressColors(0, back);
+                hexView_.SetCharColors(0, back);
+                hexView_.SetHexColors(0, back);
+                hexView_.SetWindowBack(back);
+                hexView_.SetReadOnly(!ticked, true);
+                EnableControl(IDC_AUTO_RELOAD, !ticked);
+                break;
+            default:
+                if (id >= IDC_OPTION_FIRST && id <= IDC_OPTION_LAST) job_.options[id - IDC_OPTION_FIRST] = ticked ? 1 : 0;
+                break;
+        }
+    }
+    return Dialog::OnCommand(id, code);
+}
+
+void CKelpie_APDlg::EnableJobControls(bool enable) {
+    for (int id : {IDC_SERIES, IDC_PART, IDC_PORT, IDC_BAUD, IDC_CHECK_RATE, IDC_LOAD, IDC_CLEAR_MESSAGE, IDC_ASSISTANT,
+                   IDC_EXIT})
+        EnableControl(id, enable);
+    // Boxes that exclude each other, and those the part has no use for, stay as the window set them.
+    const bool modifying = IsDlgButtonChecked(IDC_ENABLE_MODIFY) == ui::BST_CHECKED;
+    const bool reloading = IsDlgButtonChecked(IDC_AUTO_RELOAD) == ui::BST_CHECKED;
+    EnableControl(IDC_AUTO_RELOAD, enable && !modifying);
+    if (!PartUsesLoader()) {
+        EnableControl(IDC_ERASE_BY_FILE_SIZE, enable);
+        EnableControl(IDC_EXTERNAL_RESET, enable);
+    }
+    EnableControl(IDC_ENABLE_MODIFY, enable && !reloading);
+    const PartInfo* row = SelectedPart();
+    for (int k = 0; k < 8; ++k) {
+        const bool used = row && std::u16string(row->option[k].optionName) != u"NA";
+        EnableControl(IDC_OPTION_FIRST + k, enable && used);
+    }
+}
+
+void CKelpie_APDlg::AppendMessage(const std::u16string& text) {
+    EditSetSel(IDC_MESSAGE, int(GetDlgItemText(IDC_MESSAGE).size()), -1);
+    EditScrollCaret(IDC_MESSAGE);
+    EditReplaceSel(IDC_MESSAGE, text);
+    EditScrollToBottom(IDC_MESSAGE);
+}
+
+void CKelpie_APDlg::ClearMessages() { SetDlgItemText(IDC_MESSAGE, u""); }
+
+std::u16string CKelpie_APDlg::NextHeader(int32_t operationEntry) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03u - ", messageCounter_++);
+    return Ascii(number) + std::u16string(UiTextOf(operationEntry, language_)) + u" =>";
+}
+
+std::u16string CKelpie_APDlg::ElapsedText(uint32_t startTick) {
+    char text[48];
+    std::snprintf(text, sizeof text, "   [%.3f\"]\r\n", double(platform::TickCount() - startTick) / 1000.0);
+    return Ascii(text);
+}
+
+const PartInfo* CKelpie_APDlg::SelectedPart() const {
+    return job_.partIndex >= 0 && uint32_t(job_.partIndex) < partCount_ ? &parts_[job_.partIndex] : nullptr;
+}
+
+bool CKelpie_APDlg::PartUsesLoader() const {
+    const PartInfo* row = SelectedPart();
+    return row && row->updatePath == 2;
+}
+
+uint32_t CKelpie_APDlg::SelectedIapAddress() const {
+    const PartInfo* row = SelectedPart();
+    return row ? row->iapAddress : 0;
+}
+
+void CKelpie_APDlg::SetInsertArea(uint32_t insertOffset, int clearBuffer) {
+    insertOffset_ = insertOffset;
+    clearBuffer_ = clearBuffer;
+}
+
+void CKelpie_APDlg::ShowBufferInfo() {
+    const BufferDisplay& d = buffer_.Display();
+    SetDlgItemText(IDC_FILE_NAME, d.fileName);
+    SetDlgItemText(IDC_FILE_SIZE, d.fileSize);
+    SetDlgItemText(IDC_CHECK_SUM, d.checkSum);
+}
+
+void CKelpie_APDlg::ClearBufferInfo() {
+    for (int id : {IDC_FILE_NAME, IDC_FILE_SIZE, IDC_CHECK_SUM}) SetDlgItemText(id, u"");
+}
+
+void CKelpie_APDlg::OnBnClickedExit() {
+    settings_.SetLastPartNo(job_.partIndex);
+    settings_.SetLoadFilePath(loadFilePath_);
+    EndDialog(ui::IDCANCEL);
+}
+
+void CKelpie_APDlg::OnCancel() {
+    // While a job runs Exit is disabled, and so is closing the window.
+    if (IsControlEnabled(IDC_EXIT)) OnBnClickedExit();
+}
+
+void CKelpie_APDlg::OnBnClickedLoad() {
+    ui::OpenFileRequest request;
+    request.filters = {{u"Inter Hex/Binary (*.hex; *.bin)", u"*.hex;*.bin"}, {u"All Files (*.*)", u"*.*"}};
+    request.initialFolder = loadFilePath_;
+    const std::optional<std::u16string> chosen = ui::OpenFileDialog(request, this);
+    if (!chosen) return;
+    const std::string path = platform::Utf16ToUtf8(*chosen);
+    loadFilePath_ = platform::Utf8ToUtf16(LoadDirectoryOf(path));
+
+    const uint32_t start = platform::TickCount();
+    AppendMessage(NextHeader(text::LoadFile));
+
+    std::optional<InsertArea> area;
+    CSelectAreaDlg dialog(*this, this);
+    if (dialog.DoModal() == ui::IDOK) area = InsertArea{insertOffset_, clearBuffer_ == 1};
+
+    // Edits made in the hex view are part of what a merge keeps.
+    if (hexView_.Length() == buffer_.Length() && hexView_.Data())
+        std::copy(hexView_.Data(), hexView_.Data() + hexView_.Length(), buffer_.EditableBytes().begin());
+    const PartInfo* row = SelectedPart();
+    const LoadResult result = buffer_.Load(path, area, row ? row->flashSize : 0);
+    if (result == LoadResult::Pass) {
+        hexView_.SetData(buffer_.Bytes().data(), buffer_.Length());
+        ShowBufferInfo();
+        EnableControl(IDC_UPDATE, true);
+        if (!PartUsesLoader()) EnableControl(IDC_RE_UPDATE, true);
+    }
+    AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
+}
+
+}  // namespace kelpie

@@ -1,0 +1,54 @@
+// Control ids of the main window, and its menu commands.
+#pragma once
+
+namespace kelpie {
+
+enum MainDialogId : int {
+    IDD_KELPIE_AP_DIALOG = 102,
+    IDC_BANNER = 1000,
+    IDC_GROUP_PART = 1001,
+    IDC_GROUP_DOWNLOAD = 1003,
+    IDC_GROUP_OPTIONS = 1004,
+    IDC_GROUP_MESSAGE = 1005,
+    IDC_GROUP_BUFFER = 1006,
+    IDC_LABEL_SERIES = 1007,
+    IDC_LABEL_PORT = 1008,
+    IDC_LABEL_BAUD = 1009,
+    IDC_LABEL_CHECK_RATE = 1010,
+    IDC_LABEL_FILE_SIZE = 1011,
+    IDC_LABEL_CHECK_SUM = 1012,
+    IDC_SERIES = 1013,
+    IDC_PORT = 1014,
+    IDC_BAUD = 1015,
+    IDC_CHECK_RATE = 1016,
+    IDC_PART = 1017,
+    IDC_AUTO_RELOAD = 1018,
+    IDC_ERASE_BY_FILE_SIZE = 1019,
+    IDC_OPTION_FIRST = 1020,  // 1020 to 1027: option slots 0 to 7
+    IDC_OPTION_LAST = 1027,
+    IDC_ENABLE_MODIFY = 1028,
+    IDC_MESSAGE = 1029,
+    IDC_HEX_VIEW = 1030,
+    IDC_FILE_NAME = 1031,
+    IDC_FILE_SIZE = 1032,
+    IDC_CHECK_SUM = 1033,
+    IDC_UPDATE = 1034,
+    IDC_RE_UPDATE = 1035,
+    IDC_DUMP_INFO = 1036,
+    IDC_LOAD = 1037,
+    IDC_ASSISTANT = 1038,
+    IDC_EXTERNAL_RESET = 1039,
+    IDC_PROGRESS = 1040,
+    IDC_GROUP_PORT = 1045,
+    IDC_CLEAR_MESSAGE = 1053,
+    IDC_EXIT = 2,
+};
+
+// Window-menu commands.
+enum MainMenuCommand : int {
+    IDM_ABOUTBOX = 16,
+    IDM_ENGLISH = 32,
+    IDM_CHINESE = 48,
+};
+
+}  // namespace kelpie

@@ -1,0 +1,137 @@
+// Load from the window: the open-file dialog, the insert-area dialog, the
+// code buffer in the hex view, the boxes and the message line.
+#include <regex>
+
+#include "platform/utf.h"
+#include "window_fixture.h"
+
+namespace window_test {
+namespace {
+
+struct Answers {
+    std::optional<std::string> file;  // none: the open-file dialog is cancelled
+    bool dataArea = false;
+    std::u16string address;
+    bool clearBuffer = true;
+    bool cancelArea = false;
+};
+
+class Load : public MainWindow {
+protected:
+    void LoadWith(const Answers& a) {
+        ui::SetPromptResponder([a, this](const ui::Prompt& p) {
+            if (p.kind == ui::Prompt::Kind::OpenFile) {
+                lastRequest_ = p.openFile;
+                if (!a.file) return ui::PromptAnswer{ui::IDCANCEL, std::nullopt};
+                return ui::PromptAnswer{ui::IDOK, platform::Utf8ToUtf16(*a.file)};
+            }
+            if (p.kind == ui::Prompt::Kind::Dialog) {
+                ui::Dialog& d = *p.dialog;
+                if (a.dataArea) {
+                    uit::Click(d, 1052);
+                    if (!a.address.empty()) d.SetDlgItemText(1049, a.address);
+                }
+                if (!a.clearBuffer) uit::Click(d, 1048);
+                uit::Click(d, a.cancelArea ? ui::IDCANCEL : ui::IDOK);
+            }
+            return ui::PromptAnswer{};
+        });
+        uit::Click(*window_, IDC_LOAD);
+    }
+    std::string Pane() const { return platform::Utf16ToUtf8(window_->GetDlgItemText(IDC_MESSAGE)); }
+    std::string File(const std::string& name, size_t size, uint8_t value) {
+        const std::string path = dir_.File(name);
+        testsupport::WriteFile(path, std::string(size, char(value)));
+        return path;
+    }
+    ui::OpenFileRequest lastRequest_;
+};
+
+TEST_F(Load, AnImageIntoTheDataArea) {
+    CKelpie_APDlg& w = Open();
+    const std::string path = File("data.bin", 1024, 0x11);
+    LoadWith({path, true});
+    EXPECT_EQ(w.GetDlgItemText(IDC_FILE_SIZE), u"29696");
+    EXPECT_EQ(w.GetDlgItemText(IDC_CHECK_SUM), u"D400") << "0x7000 x 0xFF + 1024 x 0x11, modulo 0x10000";
+    EXPECT_EQ(w.GetDlgItemText(IDC_FILE_NAME), platform::Utf8ToUtf16(path));
+    EXPECT_EQ(w.HexView().Length(), 0x7400u);
+    EXPECT_EQ(w.HexView().Data()[0x7000], 0x11);
+    EXPECT_EQ(w.HexView().Data()[0x6FFF], 0xFF);
+    EXPECT_EQ(w.State(), BufferState::OneFile);
+    EXPECT_TRUE(w.IsControlEnabled(IDC_UPDATE));
+    EXPECT_TRUE(w.IsControlEnabled(IDC_RE_UPDATE));
+    EXPECT_TRUE(std::regex_match(Pane(), std::regex("000 - Load File =>Pass   \\[\\d+\\.\\d{3}\"\\]\r\n"))) << Pane();
+    EXPECT_EQ(w.LoadFolder(), platform::Utf8ToUtf16(dir_.Path().string() + "/"));
+    EXPECT_EQ(lastRequest_.filters.size(), 2u);
+    EXPECT_EQ(lastRequest_.filters[0].label, u"Inter Hex/Binary (*.hex; *.bin)");
+    EXPECT_TRUE(uit::CaptureToPng(w, Screenshot("main_window_loaded.png")));
+
+    // A second file merged into the code area: the longer length stays.
+    const std::string code = File("code.bin", 16, 0x22);
+    LoadWith({code, false, u"", false});
+    EXPECT_EQ(w.GetDlgItemText(IDC_FILE_SIZE), u"29696");
+    EXPECT_EQ(w.GetDlgItemText(IDC_FILE_NAME), platform::Utf8ToUtf16(code) + u" (Mixed file)");
+    EXPECT_EQ(w.State(), BufferState::MixedFile);
+    EXPECT_EQ(w.HexView().Data()[0], 0x22);
+    EXPECT_EQ(w.HexView().Data()[0x7000], 0x11);
+    EXPECT_NE(Pane().find("001 - Load File =>Pass"), std::string::npos);
+
+    // The next opening starts in the remembered folder.
+    LoadWith({std::nullopt});
+    EXPECT_EQ(lastRequest_.initialFolder, platform::Utf8ToUtf16(dir_.Path().string() + "/"));
+    EXPECT_EQ(Pane().find("002"), std::string::npos) << "a cancelled file choice logs nothing";
+}
+
+TEST_F(Load, FailuresChangeNothing) {
+    CKelpie_APDlg& w = Open();
+    LoadWith({File("first.bin", 100, 0x33)});
+    const std::u16string size = w.GetDlgItemText(IDC_FILE_SIZE);
+
+    struct Case {
+        Answers answers;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{File("big.bin", 0x7801, 0x44)}, "File is too large !"},
+        {{File("x.bin", 1, 0x55), true, u"FFFFFFFF"}, "File is too large !"},
+        {{dir_.File("missing.bin")}, "Open file error"},
+        {{File("y.bin", 1, 0x66), false, u"", true, true}, "Cancel"},
+    };
+    for (const Case& c : cases) {
+        LoadWith(c.answers);
+        EXPECT_NE(Pane().rfind(c.message), std::string::npos) << c.message;
+        EXPECT_EQ(w.GetDlgItemText(IDC_FILE_SIZE), size);
+        EXPECT_EQ(w.HexView().Length(), 100u);
+        EXPECT_EQ(w.HexView().Data()[0], 0x33);
+        EXPECT_EQ(w.State(), BufferState::OneFile);
+    }
+}
+
+TEST_F(Load, EditsInTheViewSurviveAMerge) {
+    CKelpie_APDlg& w = Open();
+    LoadWith({File("a.bin", 32, 0x00)});
+    uit::Click(w, IDC_ENABLE_MODIFY);
+    uit::ShowAndActivate(w.HexView());
+    uit::TypeText(w.HexView(), U"AB");
+    ASSERT_EQ(w.HexView().Data()[0], 0xAB);
+    LoadWith({File("b.bin", 4, 0x77), true, u"10", false});
+    EXPECT_EQ(w.HexView().Data()[0], 0xAB) << "the edited byte is kept";
+    EXPECT_EQ(w.HexView().Data()[0x10], 0x77);
+}
+
+TEST_F(Load, ChoosingAPartEmptiesTheBuffer) {
+    CKelpie_APDlg& w = Open("[Setting]\nLastPartNo=6\n");
+    LoadWith({File("fw.bin", 64, 0x12)});
+    EXPECT_TRUE(w.IsControlEnabled(IDC_UPDATE));
+    EXPECT_FALSE(w.IsControlEnabled(IDC_RE_UPDATE)) << "no repeat for the loader part";
+    uit::ChooseComboEntry(w, IDC_PART, 0);  // the same part again
+    EXPECT_EQ(w.HexView().Length(), 0u);
+    EXPECT_EQ(w.GetDlgItemText(IDC_FILE_NAME), u"");
+    EXPECT_EQ(w.GetDlgItemText(IDC_FILE_SIZE), u"");
+    EXPECT_EQ(w.GetDlgItemText(IDC_CHECK_SUM), u"");
+    EXPECT_FALSE(w.IsControlEnabled(IDC_UPDATE));
+    EXPECT_EQ(w.State(), BufferState::Empty);
+}
+
+}  // namespace
+}  // namespace window_test
