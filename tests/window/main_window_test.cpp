@@ -1,7 +1,11 @@
 // The main window: start-up, lists, options, languages and settings.
 #include <filesystem>
 
+#include "platform/utf.h"
+
 #include "app/settings/settings_file.h"
+#include "tools/sim/runtime_folder.h"
+#include "tools/sim/virtual_target.h"
 #include "window_fixture.h"
 
 namespace window_test {
@@ -138,6 +142,20 @@ TEST_F(MainWindow, CheckBoxesFeedTheJobAndExcludeEachOther) {
     EXPECT_TRUE(w.IsControlEnabled(IDC_AUTO_RELOAD));
     EXPECT_FALSE(w.IsControlEnabled(IDC_ENABLE_MODIFY));
     EXPECT_FALSE(w.IsControlEnabled(IDC_OPTION_FIRST)) << "a slot the part does not use stays off";
+}
+
+TEST_F(MainWindow, ARunningVirtualTargetIsInThePortList) {
+    testsupport::TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    sim::VirtualTarget target(sim::TargetConfig{});
+    ASSERT_TRUE(target.Ok());
+    sim::PortAnnouncement announced(target.PortPath(), "RZ-310");
+    ASSERT_TRUE(announced.Ok()) << announced.Error();
+    Open();
+    const auto ports = Entries(IDC_PORT);
+    EXPECT_EQ(ports.back(), platform::Utf8ToUtf16(target.PortPath()));
+    EXPECT_EQ(Selected(IDC_PORT), u"VB60") << "the first adapter stays the default";
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(MainWindow, TheSettingsFileMovesWhenTheProgramFolderIsReadOnly) {

@@ -25,6 +25,19 @@
 #include "platform/ui/qt/window_impl.h"
 #include "platform/ui/ui_thread.h"
 
+namespace {
+
+// A box's caption may need more room than the template gave it (the toolkit's
+// indicator and fonts differ from the ones the templates were drawn for):
+// widen it rather than cut the text off.
+void FitButtonText(QWidget* w) {
+    if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)) return;
+    const int wanted = w->sizeHint().width();
+    if (wanted > w->width()) w->resize(wanted, w->height());
+}
+
+}  // namespace
+
 namespace ui {
 namespace qt {
 namespace {
@@ -211,6 +224,7 @@ void Dialog::Impl::BuildControl(Control& c) {
     Rect r = DluRectToPixels(t.x, t.y, t.width, t.height, base);
     if (t.kind == ControlKind::DropDownList) r.bottom = r.top + w->sizeHint().height();  // the height given is the open list's
     w->setGeometry(qt::ToQ(r));
+    FitButtonText(w);
     w->setObjectName(QString::number(id));
     const bool takesTab = t.kind == ControlKind::StaticText || t.kind == ControlKind::GroupBox ||
                           t.kind == ControlKind::Picture || t.kind == ControlKind::ProgressBar;
@@ -334,8 +348,10 @@ void Dialog::SetDlgItemText(int id, const std::u16string& text) {
     if (!c) return;
     QWidget* w = c->widget;
     const QString q = qt::ToQ(text);
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(q);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(q);
+        FitButtonText(b);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(q);
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(qt::ToQ(ToDisplayText(text)));
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(q);
     else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q);
