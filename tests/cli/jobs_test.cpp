@@ -1,6 +1,5 @@
 // dump and update against virtual targets: what reaches the chip, the message
 // lines, the exit status of every result, the JSON document.
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -19,6 +18,22 @@ std::string HexOf(const Bytes& bytes) {
         out += digits[b & 15];
     }
     return out;
+}
+
+// "[###---] nn%" right after the header, neither empty nor full.
+bool HasPartlyFilledBar(const std::string& screen, const std::string& header) {
+    for (size_t at = screen.find(header + "["); at != std::string::npos; at = screen.find(header + "[", at + 1)) {
+        size_t i = at + header.size() + 1;
+        const size_t filled = screen.find_first_not_of('#', i) - i;
+        i += filled;
+        const size_t empty = screen.find_first_not_of('-', i) - i;
+        i += empty;
+        if (filled == 0 || empty == 0 || screen.compare(i, 1, "]") != 0) continue;
+        i = screen.find_first_not_of(' ', i + 1);
+        const size_t digits = screen.find_first_not_of("0123456789", i) - i;
+        if (digits >= 1 && digits <= 2 && screen.compare(i + digits, 1, "%") == 0) return true;
+    }
+    return false;
 }
 
 class Jobs : public CliTest {
@@ -92,10 +107,10 @@ TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
     const Finished plain = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin});
     ASSERT_EQ(plain.ended.status, 0) << plain.err;
     // A line per tenth; how many kelpie sees depends on how often it looks, so only some are required.
-    const std::regex decile("[1-9]0%");
     std::istringstream lines(plain.out);
     int deciles = 0;
-    for (std::string line; std::getline(lines, line);) deciles += std::regex_match(line, decile) ? 1 : 0;
+    for (std::string line; std::getline(lines, line);)
+        deciles += line.size() == 3 && line[0] >= '1' && line[0] <= '9' && line.substr(1) == "0%";
     EXPECT_GE(deciles, 3) << plain.out;
     EXPECT_EQ(plain.out.find('\033'), std::string::npos);
 
@@ -105,8 +120,7 @@ TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
     EXPECT_EQ(onTerminal.Wait().status, 0);
     const std::string& screen = onTerminal.Out();
     EXPECT_NE(screen.find("001 - Update Target =>Please repower on DUT"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(screen, std::regex("001 - Update Target =>\\[#+-+\\] +[1-9][0-9]?%")))
-        << screen;
+    EXPECT_TRUE(HasPartlyFilledBar(screen, "001 - Update Target =>")) << screen;
     EXPECT_NE(screen.find("\033[1A"), std::string::npos);  // the live line is redrawn in place
     ExpectProgrammed(target, Pattern(0x7800, 13));
 }
