@@ -43,14 +43,31 @@ std::string DriverOf(const fs::path& entry) {
     return "";
 }
 
-// ttyUSB10 after ttyUSB9.
+// ttyUSB10 after ttyUSB9: runs of digits compare as numbers, the rest as text.
 bool NaturalLess(const std::string& a, const std::string& b) {
-    const size_t da = a.find_first_of("0123456789"), db = b.find_first_of("0123456789");
-    if (da != std::string::npos && db != std::string::npos && a.substr(0, da) == b.substr(0, db)) {
-        const std::string na = a.substr(da), nb = b.substr(db);
-        if (na.size() != nb.size()) return na.size() < nb.size();
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && digit(a[ei])) ++ei;
+            while (ej < b.size() && digit(b[ej])) ++ej;
+            // Leading zeros aside, a longer run is a larger number.
+            size_t si = i, sj = j;
+            while (si + 1 < ei && a[si] == '0') ++si;
+            while (sj + 1 < ej && b[sj] == '0') ++sj;
+            if (ei - si != ej - sj) return ei - si < ej - sj;
+            const int c = a.compare(si, ei - si, b, sj, ej - sj);
+            if (c != 0) return c < 0;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
     }
-    return a < b;
+    return a.size() - i < b.size() - j;
 }
 
 }  // namespace
