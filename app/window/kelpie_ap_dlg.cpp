@@ -1,9 +1,11 @@
 #include "app/window/kelpie_ap_dlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/image/image_file.h"
 #include "app/image/load_result.h"
+#include "app/jobs/message_line.h"
 #include "app/resources/resources.h"
 #include "app/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
@@ -41,12 +43,18 @@ CKelpie_APDlg::CKelpie_APDlg(std::string settingsPath)
     Bind(IDC_PORT, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangePort);
     Bind(IDC_LOAD, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedLoad);
     Bind(IDC_EXIT, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedExit);
+    Bind(IDC_DUMP_INFO, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedDumpInfo);
+    Bind(IDC_UPDATE, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedUpdate);
+    Bind(IDC_RE_UPDATE, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedReUpdate);
+    Bind(IDC_CLEAR_MESSAGE, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedClearMessage);
 }
 
 CKelpie_APDlg::~CKelpie_APDlg() = default;
 
 bool CKelpie_APDlg::OnInitDialog() {
     BuildMenu();
+    // The library's questions come up as boxes of this window.
+    libraryQuestions_ = std::make_unique<LibraryQuestions>(*this);
     PictureSetImage(IDC_BANNER, BannerImage());
     SetWindowIcon(IconImage());
     // The file name and the progress bar share one place; the bar shows while a job reports progress.
@@ -93,6 +101,7 @@ bool CKelpie_APDlg::OnInitDialog() {
     OnCbnSelchangePort();
 
     updateTips_ = settings_.UpdateTips();
+    if (updateTips_ == 1) StartupVersionCheck(*this, this);
     loadFilePath_ = settings_.LoadFilePath();
     return true;
 }
@@ -114,7 +123,15 @@ void CKelpie_APDlg::OnSysCommand(int id) {
             language_ = (id & 0xFFF0) == IDM_ENGLISH ? LangEnglish : LangChinese;
             settings_.SetLanguage(language_);
             ApplyLanguage(language_);
+            // The running job's button still stops it, and says so in the new language.
+            if (const int button = jobs_.RunningButton())
+                SetDlgItemText(button, std::u16string(UiTextOf(text::Stop, language_)));
             break;
+        case IDM_ABOUTBOX: {
+            CAboutDlg about(*this, this);
+            about.DoModal();
+            break;
+        }
         default: break;
     }
 }
@@ -309,11 +326,7 @@ std::u16string CKelpie_APDlg::NextHeader(int32_t operationEntry) {
     return Ascii(number) + std::u16string(UiTextOf(operationEntry, language_)) + u" =>";
 }
 
-std::u16string CKelpie_APDlg::ElapsedText(uint32_t startTick) {
-    char text[48];
-    std::snprintf(text, sizeof text, "   [%.3f\"]\r\n", double(platform::TickCount() - startTick) / 1000.0);
-    return Ascii(text);
-}
+std::u16string CKelpie_APDlg::ElapsedText(uint32_t startTick) { return kelpie::ElapsedText(startTick); }
 
 const PartInfo* CKelpie_APDlg::SelectedPart() const {
     return job_.partIndex >= 0 && uint32_t(job_.partIndex) < partCount_ ? &parts_[job_.partIndex] : nullptr;
@@ -373,8 +386,7 @@ void CKelpie_APDlg::OnBnClickedLoad() {
     if (dialog.DoModal() == ui::IDOK) area = InsertArea{insertOffset_, clearBuffer_ == 1};
 
     // Edits made in the hex view are part of what a merge keeps.
-    if (hexView_.Length() == buffer_.Length() && hexView_.Data())
-        std::copy(hexView_.Data(), hexView_.Data() + hexView_.Length(), buffer_.EditableBytes().begin());
+    TakeEdits();
     const PartInfo* row = SelectedPart();
     const LoadResult result = buffer_.Load(path, area, row ? row->flashSize : 0);
     if (result == LoadResult::Pass) {
@@ -384,6 +396,57 @@ void CKelpie_APDlg::OnBnClickedLoad() {
         if (!PartUsesLoader()) EnableControl(IDC_RE_UPDATE, true);
     }
     AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
+}
+
+}  // namespace kelpie
+
+namespace kelpie {
+
+void CKelpie_APDlg::TakeEdits() {
+    if (hexView_.Length() == buffer_.Length() && hexView_.Data())
+        std::copy(hexView_.Data(), hexView_.Data() + hexView_.Length(), buffer_.EditableBytes().begin());
+}
+
+void CKelpie_APDlg::StartOrStop(JobKind kind) {
+    // While any job runs, no button starts another; the running one's stops it.
+    if (jobs_.Busy()) {
+        if (jobs_.RunningButton() == JobButton(kind)) jobs_.RequestStop();
+        return;
+    }
+    jobs_.Start(kind);
+}
+
+void CKelpie_APDlg::OnBnClickedDumpInfo() { StartOrStop(JobKind::Dump); }
+void CKelpie_APDlg::OnBnClickedUpdate() { StartOrStop(JobKind::Update); }
+void CKelpie_APDlg::OnBnClickedReUpdate() { StartOrStop(JobKind::RepeatUpdate); }
+
+void CKelpie_APDlg::OnBnClickedClearMessage() {
+    ClearMessages();
+    messageCounter_ = 0;
+}
+
+std::vector<uint8_t> CKelpie_APDlg::CodeBufferCopy() const {
+    if (!hexView_.Data()) return {};
+    return {hexView_.Data(), hexView_.Data() + hexView_.Length()};
+}
+
+void CKelpie_APDlg::TakeDeviceData(std::span<const uint8_t> bytes) {
+    hexView_.SetData(bytes.data(), uint32_t(bytes.size()));
+    buffer_.SetDeviceData(bytes);
+}
+
+bool CKelpie_APDlg::ReloadLastFile() {
+    const uint32_t start = platform::TickCount();
+    AppendMessage(NextHeader(LoadOperationTextEntry(LoadMode::Reload)));
+    TakeEdits();
+    const PartInfo* row = SelectedPart();
+    const LoadResult result = buffer_.Reload(row ? row->flashSize : 0);
+    if (result == LoadResult::Pass) {
+        hexView_.SetData(buffer_.Bytes().data(), buffer_.Length());
+        ShowBufferInfo();
+    }
+    AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
+    return result == LoadResult::Pass;
 }
 
 }  // namespace kelpie

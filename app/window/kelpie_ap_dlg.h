@@ -1,5 +1,6 @@
 // CKelpie_APDlg: the main window. Part, port and option choices feed the one
-// JobRequest; Load fills the code buffer the hex view shows; the message pane
+// JobRequest; Load fills the code buffer the hex view shows; Dump Info, Update
+// Target and Repeat Update run as jobs on worker threads; the message pane
 // logs every load and job.
 #pragma once
 
@@ -7,10 +8,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "app/about/about_dlg.h"
 #include "app/hexview/hex_edit_base.h"
 #include "app/image/code_buffer.h"
+#include "app/jobs/job_host.h"
+#include "app/jobs/job_runner.h"
+#include "app/jobs/library_questions.h"
 #include "app/select_area/select_area_dlg.h"
 #include "app/settings/settings_file.h"
 #include "app/texts/ui_text.h"
@@ -19,7 +26,7 @@
 
 namespace kelpie {
 
-class CKelpie_APDlg : public ui::Dialog, public InsertAreaOwner {
+class CKelpie_APDlg : public ui::Dialog, public InsertAreaOwner, public JobHost, public AboutOwner {
 public:
     explicit CKelpie_APDlg(std::string settingsPath);
     ~CKelpie_APDlg() override;
@@ -35,44 +42,68 @@ public:
     void OnCbnSelchangePort();
     void OnBnClickedLoad();
     void OnBnClickedExit();
+    // Start a job, or stop the one this button runs.
+    void OnBnClickedDumpInfo();
+    void OnBnClickedUpdate();
+    void OnBnClickedReUpdate();
+    void OnBnClickedClearMessage();
 
     // Window operations.
     void ApplyLanguage(int32_t lang);
     void SelectStoredPart();
-    void EnableJobControls(bool enable);
+    void EnableJobControls(bool enable) override;
     // Appends text at the end of the message pane (no line break added).
-    void AppendMessage(const std::u16string& text);
+    void AppendMessage(const std::u16string& text) override;
     // Empties the pane.
-    void ClearMessages();
+    void ClearMessages() override;
 
-    // Read by the insert-area dialog.
+    // Read by the insert-area dialog, the jobs and the about box.
     int32_t InterfaceLanguage() const override { return language_; }
     uint32_t SelectedIapAddress() const override;
     void SetInsertArea(uint32_t insertOffset, int clearBuffer) override;
 
     // State others read (jobs, tests).
     const JobRequest& Job() const { return job_; }
-    JobRequest& Job() { return job_; }
+    JobRequest& Job() override { return job_; }
     BufferState State() const { return buffer_.State(); }
     const CodeBuffer& Buffer() const { return buffer_; }
     CHexEditBase& HexView() { return hexView_; }
-    const SettingsFile& Settings() const { return settings_; }
-    uint32_t MessageCounter() const { return messageCounter_; }
+    const SettingsFile& Settings() const override { return settings_; }
+    uint32_t MessageCounter() const override { return messageCounter_; }
     bool AutoReload() const { return autoReload_; }
     const std::u16string& LoadFolder() const { return loadFilePath_; }
     // The selected part's catalogue row, or nullptr.
-    const PartInfo* SelectedPart() const;
+    const PartInfo* SelectedPart() const override;
+    // The jobs: whether one runs, and which button stops it.
+    const JobRunner& Jobs() const { return jobs_; }
+    int32_t UpdateTips() const { return updateTips_; }
 
     // "%03d - %s =>" with the counter, which moves on.
-    std::u16string NextHeader(int32_t operationEntry);
+    std::u16string NextHeader(int32_t operationEntry) override;
     // "   [%.3f\"]\r\n" of the time since startTick.
     static std::u16string ElapsedText(uint32_t startTick);
+
+    // For the jobs (UI thread).
+    ui::Dialog& Window() override { return *this; }
+    void ResetMessageCounter() override { messageCounter_ = 0; }
+    std::vector<uint8_t> CodeBufferCopy() const override;
+    uint32_t CodeBufferLength() const override { return hexView_.Length(); }
+    void TakeDeviceData(std::span<const uint8_t> bytes) override;
+    bool AutoReloadTicked() const override { return autoReload_; }
+    bool ReloadLastFile() override;
+
+    // For the about box.
+    void SetUpdateTips(int32_t value) override { updateTips_ = value; }
+    std::u16string& DownloadUrl() override { return downloadUrl_; }
 
 private:
     void BuildMenu();
     void ShowBufferInfo();
     void ClearBufferInfo();
     bool PartUsesLoader() const;
+    void StartOrStop(JobKind kind);
+    // The edits made in the hex view, into the code buffer.
+    void TakeEdits();
 
     SettingsFile settings_;
     PartInfo* parts_ = nullptr;
@@ -88,8 +119,12 @@ private:
     int32_t language_ = LangEnglish;
     uint32_t messageCounter_ = 0;
     int32_t updateTips_ = 0;
+    std::u16string downloadUrl_;
     std::u16string loadFilePath_;
     CHexEditBase hexView_;
+    std::unique_ptr<LibraryQuestions> libraryQuestions_;
+    // Last: its worker uses everything above, so it goes first.
+    JobRunner jobs_{*this};
 };
 
 }  // namespace kelpie

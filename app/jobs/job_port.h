@@ -1,0 +1,34 @@
+// The port a job runs on: one of the two bridge adapters, which the library
+// finds itself, or a serial device the job opens and closes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelpie {
+
+// "VB60" gives LinkVB60, "VB40" LinkVB40, any other text LinkCom.
+int32_t LinkKindOf(const std::u16string& portText);
+
+// A serial port held for one job; closed when it goes.
+class JobPort {
+public:
+    JobPort() = default;
+    ~JobPort() { Close(); }
+    JobPort(const JobPort&) = delete;
+    JobPort& operator=(const JobPort&) = delete;
+
+    // Opens the device the port text names. False, with the platform's reason
+    // in Reason(), when it cannot be opened.
+    bool Open(const std::u16string& portText);
+    int Handle() const { return fd_; }
+    // A sentence a person can act on (which device, why, what to do).
+    const std::string& Reason() const { return reason_; }
+    void Close();
+
+private:
+    int fd_ = -1;
+    std::string reason_;
+};
+
+}  // namespace kelpie

@@ -1,0 +1,38 @@
+#include "app/jobs/prompt_cycle.h"
+
+#include <chrono>
+#include <string>
+
+#include "app/texts/ui_text.h"
+#include "app/window/main_dialog_ids.h"
+#include "platform/ui/ui_thread.h"
+
+namespace kelpie {
+
+using namespace std::chrono_literals;
+
+int32_t PromptEntry(const PartInfo* part) {
+    return part && part->updatePath == 2 ? text::FindingDevices : text::RepowerPrompt;
+}
+
+void RunPromptCycle(JobHost& host, LibraryCall& call, int32_t promptEntry) {
+    std::u16string prompt;
+    ui::CallOnUiThread([&] {
+        prompt = UiTextOf(promptEntry, host.InterfaceLanguage());
+        host.AppendMessage(prompt);
+    });
+    const bool ended = call.WaitForEnd(300ms);
+    ui::CallOnUiThread([&] {
+        // Takes away the prompt just shown, and nothing else.
+        ui::Dialog& w = host.Window();
+        const std::u16string pane = w.GetDlgItemText(IDC_MESSAGE);
+        if (pane.size() >= prompt.size() && pane.compare(pane.size() - prompt.size(), prompt.size(), prompt) == 0) {
+            w.EditSetSel(IDC_MESSAGE, int(pane.size() - prompt.size()), -1);
+            w.EditReplaceSel(IDC_MESSAGE, u"");
+        }
+        w.EditScrollToBottom(IDC_MESSAGE);
+    });
+    if (!ended) call.WaitForEnd(200ms);
+}
+
+}  // namespace kelpie
