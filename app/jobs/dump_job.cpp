@@ -11,7 +11,7 @@
 #include "app/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "platform/tick.h"
-#include "platform/ui/ui_thread.h"
+#include "app/jobs/ui_call.h"
 
 namespace kelpie {
 
@@ -20,7 +20,7 @@ int DumpJob(JobRunner& runner) {
     JobRequest& job = host.Job();
     const uint32_t start = platform::TickCount();
     JobSettings settings;
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         host.AppendMessage(host.NextHeader(text::DumpInfo));
         settings = ReadJobSettings(host);
     });
@@ -34,7 +34,7 @@ int DumpJob(JobRunner& runner) {
     job.bufferSize = int32_t(info.size());
     job.buffer = info.data();
 
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         ui::Dialog& w = host.Window();
         w.SetDlgItemText(IDC_DUMP_INFO, std::u16string(UiTextOf(text::Stop, host.InterfaceLanguage())));
         w.EnableControl(IDC_UPDATE, false);
@@ -50,7 +50,7 @@ int DumpJob(JobRunner& runner) {
     call.Join();
     const uint16_t result = call.Result();
 
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         if (result == ResultPass) {
             // The library says how much it read; never more than the block it was given.
             const size_t size = size_t(std::clamp<int32_t>(job.bufferSize, 0, int32_t(info.size())));
@@ -65,7 +65,7 @@ int DumpJob(JobRunner& runner) {
     job.buffer = nullptr;
     info = {};
 
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         ui::Dialog& w = host.Window();
         w.SetDlgItemText(IDC_DUMP_INFO, std::u16string(UiTextOf(text::DumpInfo, host.InterfaceLanguage())));
         const bool hasData = host.CodeBufferLength() != 0;

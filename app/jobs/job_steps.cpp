@@ -5,7 +5,7 @@
 #include "app/jobs/message_line.h"
 #include "app/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
-#include "platform/ui/ui_thread.h"
+#include "app/jobs/ui_call.h"
 #include "platform/utf.h"
 
 namespace kelpie {
@@ -35,7 +35,7 @@ bool OpenJobPort(JobRunner& runner, const JobSettings& settings, JobPort& port, 
         return true;
     }
     SetProgress(job, ResultComOpenFailed);
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         host.AppendMessage(std::u16string(UiTextOf(text::OpenComError, host.InterfaceLanguage())) +
                            ElapsedText(startTick) + platform::Utf8ToUtf16(port.Reason()) + u"\r\n");
         runner.Ended();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/jobs/ui_call.h"
 #include "kelpie_api.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/types.h"
@@ -13,7 +14,10 @@ int32_t AskOnScreen(void* context, const char16_t* text, uint32_t style) {
     auto* owner = static_cast<ui::Dialog*>(context);
     const bool question = (style & 0x0F) == ui::MB_YESNO;
     const uint32_t boxStyle = question ? (ui::MB_YESNO | (style & ui::MB_ICONQUESTION)) : ui::MB_OK;
-    const int answer = ui::MessageBox(text ? std::u16string(text) : std::u16string(), boxStyle, {}, owner);
+    const std::u16string message = text ? std::u16string(text) : std::u16string();
+    int answer = ui::IDNO;
+    // The box is modal on the UI thread; this thread waits for the answer.
+    OnUiThread([&] { answer = ui::MessageBox(message, boxStyle, {}, owner); });
     if (!question) return MessageBoxIdOk;
     return answer == ui::IDYES ? MessageBoxIdYes : MessageBoxIdNo;
 }

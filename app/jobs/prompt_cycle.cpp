@@ -5,7 +5,7 @@
 
 #include "app/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
-#include "platform/ui/ui_thread.h"
+#include "app/jobs/ui_call.h"
 
 namespace kelpie {
 
@@ -17,12 +17,12 @@ int32_t PromptEntry(const PartInfo* part) {
 
 void RunPromptCycle(JobHost& host, LibraryCall& call, int32_t promptEntry) {
     std::u16string prompt;
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         prompt = UiTextOf(promptEntry, host.InterfaceLanguage());
         host.AppendMessage(prompt);
     });
     const bool ended = call.WaitForEnd(300ms);
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         // Takes away the prompt just shown, and nothing else.
         ui::Dialog& w = host.Window();
         const std::u16string pane = w.GetDlgItemText(IDC_MESSAGE);

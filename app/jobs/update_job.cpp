@@ -12,7 +12,7 @@
 #include "app/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "platform/tick.h"
-#include "platform/ui/ui_thread.h"
+#include "app/jobs/ui_call.h"
 
 namespace kelpie {
 namespace {
@@ -23,7 +23,7 @@ std::u16string Text(JobHost& host, int32_t entry) { return std::u16string(UiText
 
 // While the library reports progress, the bar takes the file name's place.
 void ShowProgress(JobHost& host, LibraryCall& call, JobRequest& job) {
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         ui::Dialog& w = host.Window();
         w.ShowControl(IDC_FILE_NAME, false);
         w.ShowControl(IDC_PROGRESS, true);
@@ -34,12 +34,12 @@ void ShowProgress(JobHost& host, LibraryCall& call, JobRequest& job) {
         const uint16_t value = uint16_t(ProgressOf(job));
         if (value > 100 || !call.Running()) break;
         if (value != shown) {
-            ui::CallOnUiThread([&] { host.Window().ProgressSetPos(IDC_PROGRESS, value); });
+            OnUiThread([&] { host.Window().ProgressSetPos(IDC_PROGRESS, value); });
             shown = value;
         }
         call.WaitForEnd(10ms);
     }
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         ui::Dialog& w = host.Window();
         w.ShowControl(IDC_FILE_NAME, true);
         w.ShowControl(IDC_PROGRESS, false);
@@ -55,7 +55,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     uint32_t start = platform::TickCount();
     JobSettings settings;
     bool loaded = true;
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         if (repeatUpdate) {
             host.ClearMessages();
             host.ResetMessageCounter();
@@ -80,7 +80,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     job.baudRate = settings.baudRate;
     job.checkRate = settings.checkRate;
     std::vector<uint8_t> data;  // the library works on this copy; later edits do not reach it
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         data = host.CodeBufferCopy();
         ui::Dialog& w = host.Window();
         if (repeatUpdate) {
@@ -109,11 +109,11 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
         }
         call.Join();
         const uint16_t result = call.Result();
-        ui::CallOnUiThread([&] {
+        OnUiThread([&] {
             host.AppendMessage(ResultLine(result, JobColumn::Update, host.InterfaceLanguage(), start));
         });
         if (!repeatUpdate || result != ResultPass) break;
-        ui::CallOnUiThread([&] {
+        OnUiThread([&] {
             if (host.MessageCounter() % 100 == 0) host.ClearMessages();
             start = platform::TickCount();
             host.AppendMessage(host.NextHeader(text::RepeatUpdate));
@@ -125,7 +125,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     job.buffer = nullptr;
     data = {};
 
-    ui::CallOnUiThread([&] {
+    OnUiThread([&] {
         ui::Dialog& w = host.Window();
         if (repeatUpdate) {
             w.SetDlgItemText(IDC_RE_UPDATE, Text(host, text::RepeatUpdate));
