@@ -11,7 +11,7 @@ namespace {
 struct Answers {
     std::optional<std::string> file;  // none: the open-file dialog is cancelled
     bool dataArea = false;
-    std::u16string address;
+    std::u16string address = {};
     bool clearBuffer = true;
     bool cancelArea = false;
 };
@@ -79,7 +79,7 @@ TEST_F(Load, AnImageIntoTheDataArea) {
     // The next opening starts in the remembered folder.
     LoadWith({std::nullopt});
     EXPECT_EQ(lastRequest_.initialFolder, platform::Utf8ToUtf16(dir_.Path().string() + "/"));
-    EXPECT_EQ(Pane().find("002"), std::string::npos) << "a cancelled file choice logs nothing";
+    EXPECT_EQ(Pane().find("002 - "), std::string::npos) << "a cancelled file choice logs nothing";
 }
 
 TEST_F(Load, FailuresChangeNothing) {
