@@ -33,9 +33,6 @@ const PartRecord kPartCatalogue[kPartCount] = {
      }},
 };
 
-const char16_t* const kSeriesNames[kSeriesCount] = {u"RZ-300 Series", u"RZ-400 Series", u"RZ-600 Series",
-                                                    u"RZ-500 Series"};
-
 const PartRecord* CatalogueRow(int32_t partIndex) {
     return partIndex >= 0 && partIndex < kPartCount ? &kPartCatalogue[partIndex] : nullptr;
 }

@@ -37,10 +37,6 @@ constexpr int32_t kUpdatePathLoader = 2;
 
 extern const PartRecord kPartCatalogue[kPartCount];
 
-// Series k is named kSeriesNames[k]; a part belongs to series k when bit k of its seriesMask is set.
-constexpr int32_t kSeriesCount = 4;
-extern const char16_t* const kSeriesNames[kSeriesCount];
-
 // The row of a part index, or nullptr when there is no such row.
 const PartRecord* CatalogueRow(int32_t partIndex);
 

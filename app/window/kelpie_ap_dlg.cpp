@@ -7,6 +7,7 @@
 #include "app/image/load_result.h"
 #include "app/jobs/message_line.h"
 #include "app/resources/resources.h"
+#include "app/texts/series_names.h"
 #include "app/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/window/main_dialog_template.h"
@@ -18,7 +19,6 @@
 namespace kelpie {
 namespace {
 
-constexpr const char16_t* kSeriesNames[4] = {u"RZ-300 Series", u"RZ-400 Series", u"RZ-600 Series", u"RZ-500 Series"};
 constexpr ui::Color kGrey = ui::Rgb(200, 200, 200);
 constexpr ui::Color kWhite = ui::Rgb(255, 255, 255);
 
@@ -86,7 +86,7 @@ bool CKelpie_APDlg::OnInitDialog() {
     if (job_.partIndex < 0 || uint32_t(job_.partIndex) >= partCount_) job_.partIndex = 0;
 
     ComboResetContent(IDC_SERIES);
-    for (int bit = 0; bit < 4; ++bit)
+    for (int bit = 0; bit < kSeriesCount; ++bit)
         if (seriesUnion_ & (1u << bit)) ComboAddString(IDC_SERIES, kSeriesNames[bit]);
     SelectStoredPart();
 
@@ -168,7 +168,7 @@ void CKelpie_APDlg::SelectStoredPart() {
     if (row) {
         for (int bit = 0; bit < 32; ++bit) {
             if (!(row->seriesMask & (1u << bit))) continue;
-            if (bit < 4) {
+            if (bit < kSeriesCount) {
                 const int index = ComboFindStringExact(IDC_SERIES, kSeriesNames[bit]);
                 ComboSetCurSel(IDC_SERIES, index < 0 ? 0 : index);
                 OnCbnSelchangeSeries();
@@ -186,7 +186,7 @@ void CKelpie_APDlg::OnCbnSelchangeSeries() {
     ComboResetContent(IDC_PART);
     const std::u16string series = ComboGetText(IDC_SERIES, ComboGetCurSel(IDC_SERIES));
     int c = -1;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kSeriesCount; ++i)
         if (series == kSeriesNames[i]) c = i;
     if (c >= 0) {
         for (uint32_t j = 0; j < partCount_; ++j)

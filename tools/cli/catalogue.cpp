@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "app/texts/series_names.h"
 #include "platform/utf.h"
 
 namespace cli {
 namespace {
-
-const char* const kSeries[] = {"RZ-300 Series", "RZ-400 Series", "RZ-600 Series", "RZ-500 Series"};
 
 std::string Text(const char16_t* s) { return platform::Utf16ToUtf8(s ? s : u""); }
 
@@ -18,8 +17,8 @@ bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.
 
 std::vector<std::string> Part::Series() const {
     std::vector<std::string> names;
-    for (int k = 0; k < 4; ++k)
-        if (seriesMask & (1u << k)) names.push_back(kSeries[k]);
+    for (int k = 0; k < kelpie::kSeriesCount; ++k)
+        if (seriesMask & (1u << k)) names.push_back(Text(kelpie::kSeriesNames[k]));
     return names;
 }
 
