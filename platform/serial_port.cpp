@@ -52,7 +52,13 @@ bool ReadWithin(int fd, uint8_t* data, uint32_t count, Deadline deadline, uint32
         switch (WaitReady(fd, POLLIN, deadline)) {
             case WaitResult::Ready: break;
             case WaitResult::Timeout: return true;
-            case WaitResult::HungUp: SleepMs(uint32_t(std::min(deadline.RemainingMs(), 10))); break;
+            case WaitResult::HungUp: {
+                // Nothing will come: wait out the budget in short steps (a read
+                // without a budget, RemainingMs -1, still wakes to look again).
+                const int left = deadline.RemainingMs();
+                SleepMs(uint32_t(left < 0 || left > 10 ? 10 : left));
+                break;
+            }
             case WaitResult::Error: return false;
         }
     }
