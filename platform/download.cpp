@@ -71,6 +71,7 @@ DownloadResult FromCurl(CURLcode code, const Sink& sink) {
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
         case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
         case CURLE_PEER_FAILED_VERIFICATION: return DownloadResult::ConnectFailed;
         default: return DownloadResult::Failed;
     }
@@ -78,7 +79,7 @@ DownloadResult FromCurl(CURLcode code, const Sink& sink) {
 
 }  // namespace
 
-DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadLimits& limits) {
+DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadOptions& options) {
     if (!IsWebAddress(url)) return DownloadResult::BadAddress;
     // Global set-up is not safe to race; do it once for the process.
     static std::once_flag initialised;
@@ -88,7 +89,7 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& path, c
     if (!easy.get()) return DownloadResult::Failed;
     // Never through a symbolic link someone left in our place.
     Sink sink;
-    sink.maxBytes = limits.maxBytes;
+    sink.maxBytes = options.maxBytes;
     sink.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (sink.fd < 0) return DownloadResult::WriteFailed;
 
@@ -100,9 +101,10 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& path, c
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: we run among other threads
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.totalTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+    if (!options.trustedCertificates.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.trustedCertificates.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToSink);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     const CURLcode code = curl_easy_perform(c);

@@ -7,7 +7,11 @@
 
 namespace platform {
 
-struct DownloadLimits {
+struct DownloadOptions {
+    // A PEM file of the certificates that https:// servers are checked
+    // against instead of the system's store (a company mirror with its own
+    // authority); empty for the system's store.
+    std::string trustedCertificates;
     uint32_t connectTimeoutMs = 5000;  // until the server has accepted the connection
     uint32_t totalTimeoutMs = 15000;   // for the whole transfer, redirects included
     uint64_t maxBytes = 1u << 20;      // a larger answer fails instead of filling the disk
@@ -16,7 +20,7 @@ struct DownloadLimits {
 enum class DownloadResult : int32_t {
     Done = 0,
     BadAddress = 1,     // not an http:// or https:// address
-    ConnectFailed = 2,  // no such host, refused, TLS failure
+    ConnectFailed = 2,  // no such host, refused, TLS failure, a certificate not trusted
     TimedOut = 3,
     HttpError = 4,      // the server answered with a status of 400 or more
     TooLarge = 5,
@@ -26,6 +30,6 @@ enum class DownloadResult : int32_t {
 
 // Downloads `url` into `path`, replacing the file. On any failure no file is
 // left at `path`. Honours the user's proxy settings (http_proxy and friends).
-DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadLimits& limits = {});
+DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadOptions& limits = {});
 
 }  // namespace platform

@@ -14,6 +14,11 @@ namespace {
 
 std::u16string Entry(int32_t entry, int32_t language) { return std::u16string(UiTextOf(entry, language)); }
 
+PublishedVersion FetchFromVersionServer(const std::string& settings) {
+    return FetchPublishedVersion(VersionFileAddress(settings), VersionFileCopyPath(settings),
+                                 VersionServerCertificates(settings));
+}
+
 }  // namespace
 
 CAboutDlg::CAboutDlg(AboutOwner& owner, ui::Dialog* parent)
@@ -42,8 +47,7 @@ bool CAboutDlg::OnInitDialog() {
 void CAboutDlg::OnBnClickedCheck() {
     const int32_t lang = owner_.InterfaceLanguage();
     const std::string& settings = owner_.Settings().Path();
-    const PublishedVersion published =
-        FetchPublishedVersion(VersionFileAddress(settings), VersionFileCopyPath(settings));
+    const PublishedVersion published = FetchFromVersionServer(settings);
     if (!published.downloaded) {
         SetDlgItemText(IDC_ABOUT_STATUS, StatusText(4, lang));
         return;
@@ -77,8 +81,7 @@ void CAboutDlg::OnBnClickedShowTips() {
 
 void StartupVersionCheck(AboutOwner& owner, ui::Dialog* window) {
     const std::string& settings = owner.Settings().Path();
-    const PublishedVersion published =
-        FetchPublishedVersion(VersionFileAddress(settings), VersionFileCopyPath(settings));
+    const PublishedVersion published = FetchFromVersionServer(settings);
     if (!published.downloaded) return;
     owner.DownloadUrl() = published.url;
     if (published.version == kMissing || published.url == kMissing) return;

@@ -13,9 +13,12 @@
 
 namespace kelpie {
 
-PublishedVersion FetchPublishedVersion(const std::string& address, const std::string& localCopy) {
+PublishedVersion FetchPublishedVersion(const std::string& address, const std::string& localCopy,
+                                       const std::string& trustedCertificates) {
     PublishedVersion published;
-    published.downloaded = platform::DownloadToFile(address, localCopy) == platform::DownloadResult::Done;
+    platform::DownloadOptions options;
+    options.trustedCertificates = trustedCertificates;
+    published.downloaded = platform::DownloadToFile(address, localCopy, options) == platform::DownloadResult::Done;
     if (published.downloaded) {
         char16_t value[256];
         platform::ProfileGetString(localCopy, u"Kelpie", u"Version", kMissing, value, 256);

@@ -19,8 +19,10 @@ inline constexpr char16_t kMissing[] = u"Fail";
 
 // Downloads the file at `address` to `localCopy`, reads section "Kelpie",
 // keys "Version" and "URL" (at most 255 characters each), and deletes the
-// local copy again whatever happened.
-PublishedVersion FetchPublishedVersion(const std::string& address, const std::string& localCopy);
+// local copy again whatever happened. A non-empty `trustedCertificates`
+// names the PEM file an https:// server is checked against.
+PublishedVersion FetchPublishedVersion(const std::string& address, const std::string& localCopy,
+                                       const std::string& trustedCertificates = {});
 
 // "%d.%d.%d.%d" of the four bytes, most significant first.
 std::u16string VersionText(uint32_t version);

@@ -28,6 +28,14 @@ std::string VersionServer(const std::string& settingsPath) {
     return IsServerAddress(value) ? value : std::string(KELPIE_DOWNLOAD_SERVER);
 }
 
+std::string VersionServerCertificates(const std::string& settingsPath) {
+    const std::string value =
+        platform::Utf16ToUtf8(platform::ProfileGetString(settingsPath, u"Setting", u"VersionServerCA", u""));
+    if (value.empty()) return {};
+    const std::filesystem::path file(value);
+    return file.is_absolute() ? value : (std::filesystem::path(settingsPath).parent_path() / file).string();
+}
+
 std::string VersionFileAddress(const std::string& settingsPath) {
     return VersionServer(settingsPath) + kVersionFilePath;
 }

@@ -6,10 +6,14 @@
 //
 //     [Setting]
 //     VersionServer=https://mirror.example.com
+//     VersionServerCA=mirror-ca.pem
 //
-// The value is the scheme and host (and port, if any) without a trailing
+// The server is the scheme and host (and port, if any) without a trailing
 // path; only http:// and https:// addresses are taken, anything else is
 // ignored. The file is always fetched from the path below on that server.
+// VersionServerCA, when given, names a PEM file of the certificates the
+// server's is checked against instead of the system's store (a mirror with
+// its own authority); a relative name is taken from the settings folder.
 #pragma once
 
 #include <string>
@@ -20,6 +24,8 @@ inline constexpr char kVersionFilePath[] = "/files/Download/Tools/tools_version.
 
 // The server to ask: the override from the settings file, else the built-in one.
 std::string VersionServer(const std::string& settingsPath);
+// The certificates to check the server against; empty for the system's store.
+std::string VersionServerCertificates(const std::string& settingsPath);
 // The full address of the published version file.
 std::string VersionFileAddress(const std::string& settingsPath);
 // The local copy, beside the settings file; it exists only during a check.

@@ -1,6 +1,7 @@
 // The about box and the version check on the offscreen platform, against a
-// version file served from 127.0.0.1; the download page goes to a stand-in
-// for xdg-open.
+// version file served over HTTPS from 127.0.0.1 with a certificate the test
+// makes and names in Setting.ini; the download page goes to a stand-in for
+// xdg-open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/window/main_dialog_ids.h"
 #include "fake_browser.h"
 #include "local_http_server.h"
+#include "test_certificates.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/test_driver.h"
 #include "platform/utf.h"
@@ -38,6 +40,7 @@ class AboutBox : public ::testing::Test {
 protected:
     void SetUp() override {
         WithoutProxies();
+        ASSERT_EQ(certificates_.authority, dir_.File(kAuthorityName));
         ASSERT_TRUE(server_.Ok());
         ui::SetPromptResponder([this](const ui::Prompt& p) {
             if (p.kind == ui::Prompt::Kind::MessageBox) {
@@ -57,7 +60,8 @@ protected:
     CKelpie_APDlg& OpenWindow(const std::string& extra = {}, const std::string& server = {}) {
         settingsPath_ = dir_.File("Setting.ini");
         testsupport::WriteFile(settingsPath_,
-                               "[Setting]\nVersionServer=" + (server.empty() ? server_.Base() : server) + "\n" + extra);
+                               "[Setting]\nVersionServer=" + (server.empty() ? server_.Base() : server) +
+                                   "\nVersionServerCA=" + kAuthorityName + "\n" + extra);
         window_ = std::make_unique<CKelpie_APDlg>(settingsPath_);
         EXPECT_TRUE(window_->Create());
         uit::ProcessEvents();
@@ -72,9 +76,12 @@ protected:
     bool LocalCopyExists() const { return std::filesystem::exists(dir_.File("tools_version.ini")); }
     std::string Settings() const { return testsupport::ReadFile(settingsPath_); }
 
-    LocalHttpServer server_;
-    FakeBrowser browser_;
+    // The authority's file beside the settings file, named as a relative path.
+    static constexpr char kAuthorityName[] = "authority.pem";
     testsupport::TempDir dir_;
+    const TestCertificates certificates_ = MakeTestCertificates(dir_.Path());
+    LocalHttpServer server_{certificates_};
+    FakeBrowser browser_;
     std::string settingsPath_;
     std::unique_ptr<CKelpie_APDlg> window_;
     std::unique_ptr<CAboutDlg> about_;
@@ -154,10 +161,10 @@ TEST_F(AboutBox, CheckReportsWhatTheServerSays) {
 TEST_F(AboutBox, NoServer) {
     uint16_t closedPort;
     {
-        LocalHttpServer gone;
+        LocalHttpServer gone(certificates_);
         closedPort = gone.Port();
     }
-    OpenWindow({}, "http://127.0.0.1:" + std::to_string(closedPort));
+    OpenWindow({}, "https://127.0.0.1:" + std::to_string(closedPort));
     CAboutDlg& a = OpenAbout();
     uit::Click(a, IDC_ABOUT_CHECK);
     EXPECT_EQ(Status(), u"Can't connect server !");
@@ -249,7 +256,7 @@ TEST_F(AboutBox, TheCheckAtStartUp) {
         {"UpdateTips 0", "0", newer, true, false, "", false},
     };
     for (const Case& c : cases) {
-        LocalHttpServer server;
+        LocalHttpServer server(certificates_);
         server.Answer(200, c.body);
         FakeBrowser browser;
         boxes_.clear();
@@ -273,10 +280,10 @@ TEST_F(AboutBox, TheCheckAtStartUp) {
 TEST_F(AboutBox, NoServerAtStartUpSaysNothing) {
     uint16_t closedPort;
     {
-        LocalHttpServer gone;
+        LocalHttpServer gone(certificates_);
         closedPort = gone.Port();
     }
-    OpenWindow("UpdateTips=1\n", "http://127.0.0.1:" + std::to_string(closedPort));
+    OpenWindow("UpdateTips=1\n", "https://127.0.0.1:" + std::to_string(closedPort));
     EXPECT_TRUE(boxes_.empty());
     EXPECT_TRUE(window_->IsCreated());
 }
@@ -303,6 +310,22 @@ TEST(VersionServer, BuiltInUnlessTheSettingsFileSaysOtherwise) {
     for (const Case& c : cases) {
         testsupport::WriteFile(settings, "[Setting]\nVersionServer=" + c.value + "\n");
         EXPECT_EQ(VersionServer(settings), c.server) << c.value;
+    }
+}
+
+TEST(VersionServer, TrustedCertificatesFromTheSettingsFolder) {
+    testsupport::TempDir dir;
+    const std::string settings = dir.File("Setting.ini");
+    EXPECT_EQ(VersionServerCertificates(settings), "") << "the system's store";
+    const std::pair<std::string, std::string> cases[] = {
+        {"mirror.pem", dir.File("mirror.pem")},
+        {"certs/mirror.pem", dir.File("certs/mirror.pem")},
+        {"/etc/ssl/certs/ca-certificates.crt", "/etc/ssl/certs/ca-certificates.crt"},
+        {"", ""},
+    };
+    for (const auto& [value, file] : cases) {
+        testsupport::WriteFile(settings, "[Setting]\nVersionServerCA=" + value + "\n");
+        EXPECT_EQ(VersionServerCertificates(settings), file) << value;
     }
 }
 

@@ -1,5 +1,5 @@
-// The platform's download and shell-open services, against a server on
-// 127.0.0.1 and a stand-in for xdg-open.
+// The platform's download and shell-open services, against HTTP and HTTPS
+// servers on 127.0.0.1 and a stand-in for xdg-open.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include "local_http_server.h"
 #include "platform/download.h"
 #include "platform/shell_open.h"
+#include "test_certificates.h"
 
 namespace abouttest {
 namespace {
@@ -63,10 +64,10 @@ TEST_F(Download, FailuresLeaveNoFile) {
         const char* what;
         int status;
         std::string body;
-        platform::DownloadLimits limits;
+        platform::DownloadOptions limits;
         DownloadResult result;
     };
-    platform::DownloadLimits small;
+    platform::DownloadOptions small;
     small.maxBytes = 10;
     const Case cases[] = {
         {"not found", 404, "no such page", {}, DownloadResult::HttpError},
@@ -94,7 +95,7 @@ TEST_F(Download, NoServerAndASilentOne) {
 
     // A server that accepts and never answers is given up on after the total time.
     server_.SetSilent(true);
-    platform::DownloadLimits quick;
+    platform::DownloadOptions quick;
     quick.totalTimeoutMs = 300;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(platform::DownloadToFile(Url(), file_, quick), DownloadResult::TimedOut);
@@ -117,6 +118,50 @@ TEST_F(Download, NeverThroughASymbolicLink) {
     server_.Answer(200, "overwritten");
     EXPECT_EQ(platform::DownloadToFile(Url(), file_), DownloadResult::WriteFailed);
     EXPECT_EQ(testsupport::ReadFile(victim), "keep");
+}
+
+// HTTPS: the server's certificate is checked, against the system's store or
+// the certificates the caller names, and its name must be the one asked for.
+TEST(HttpsDownload, OnlyATrustedServerOfTheRightNameIsRead) {
+    WithoutProxies();
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.File("other"));
+    std::filesystem::create_directory(dir.File("misnamed"));
+    const TestCertificates ours = MakeTestCertificates(dir.Path());
+    const TestCertificates strangers = MakeTestCertificates(dir.File("other"));
+    const TestCertificates misnamed = MakeTestCertificates(dir.File("misnamed"), "elsewhere.invalid");
+    ASSERT_FALSE(ours.authority.empty() || strangers.authority.empty() || misnamed.authority.empty());
+    const std::string file = dir.File("copy.ini");
+    const std::string body = "[Kelpie]\r\nVersion=9.9.9.9\r\n";
+
+    struct Case {
+        const char* what;
+        const TestCertificates& server;
+        std::string trusted;
+        DownloadResult result;
+    } cases[] = {
+        {"our authority named", ours, ours.authority, DownloadResult::Done},
+        {"the system's store only", ours, "", DownloadResult::ConnectFailed},
+        {"another authority", ours, strangers.authority, DownloadResult::ConnectFailed},
+        {"a certificate for another name", misnamed, misnamed.authority, DownloadResult::ConnectFailed},
+        {"a trust file that is not there", ours, dir.File("missing.pem"), DownloadResult::ConnectFailed},
+    };
+    for (const Case& c : cases) {
+        LocalHttpServer server(c.server);
+        ASSERT_TRUE(server.Ok()) << c.what;
+        server.Answer(200, body);
+        platform::DownloadOptions options;
+        options.trustedCertificates = c.trusted;
+        EXPECT_EQ(platform::DownloadToFile(server.Base() + "/files/x.ini", file, options), c.result) << c.what;
+        if (c.result == DownloadResult::Done) {
+            EXPECT_EQ(testsupport::ReadFile(file), body);
+            EXPECT_EQ(server.Paths(), std::vector<std::string>{"/files/x.ini"});
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+            EXPECT_TRUE(server.Paths().empty()) << c.what << ": no request before the server is trusted";
+        }
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(ShellOpen, TheAddressIsOneArgumentAndNoShellSeesIt) {

@@ -2,15 +2,31 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace abouttest {
 
-LocalHttpServer::LocalHttpServer() {
+LocalHttpServer::LocalHttpServer() { Listen(); }
+
+LocalHttpServer::LocalHttpServer(const TestCertificates& certificates) {
+    // A client that gives up mid-answer must not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
+    tls_ = SSL_CTX_new(TLS_server_method());
+    if (!tls_ || SSL_CTX_use_certificate_chain_file(tls_, certificates.serverChain.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls_, certificates.serverKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(tls_) != 1)
+        return;
+    Listen();
+}
+
+void LocalHttpServer::Listen() {
     if (pipe(wake_) != 0) return;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
@@ -34,13 +50,19 @@ LocalHttpServer::~LocalHttpServer() {
         (void)!write(wake_[1], "x", 1);
         thread_.join();
     }
-    for (int fd : held_) close(fd);
+    for (const Held& h : held_) {
+        SSL_free(h.ssl);
+        close(h.fd);
+    }
     if (listenFd_ >= 0) close(listenFd_);
+    SSL_CTX_free(tls_);
     for (int fd : wake_)
         if (fd >= 0) close(fd);
 }
 
-std::string LocalHttpServer::Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LocalHttpServer::Base() const {
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 void LocalHttpServer::Answer(int status, std::string body, std::string extraHeaders) {
     std::lock_guard lock(mutex_);
@@ -74,12 +96,30 @@ void LocalHttpServer::Serve() {
 }
 
 void LocalHttpServer::Handle(int fd) {
+    // A client that stalls is dropped after a while rather than holding the server.
+    const timeval limit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    SSL* ssl = nullptr;
+    if (tls_) {
+        ssl = SSL_new(tls_);
+        if (!ssl || SSL_set_fd(ssl, fd) != 1 || SSL_accept(ssl) != 1) {  // e.g. the client refused our certificate
+            SSL_free(ssl);
+            close(fd);
+            return;
+        }
+    }
+    const auto receive = [&](char* data, size_t size) -> ssize_t {
+        return ssl ? SSL_read(ssl, data, int(size)) : read(fd, data, size);
+    };
+    const auto send = [&](const char* data, size_t size) -> ssize_t {
+        return ssl ? SSL_write(ssl, data, int(size)) : ::send(fd, data, size, MSG_NOSIGNAL);
+    };
+
     std::string request;
     char chunk[1024];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) break;
-        const ssize_t n = read(fd, chunk, sizeof chunk);
+        const ssize_t n = receive(chunk, sizeof chunk);
         if (n <= 0) break;
         request.append(chunk, size_t(n));
     }
@@ -91,7 +131,7 @@ void LocalHttpServer::Handle(int fd) {
     std::lock_guard lock(mutex_);
     paths_.push_back(path);
     if (silent_) {
-        held_.push_back(fd);
+        held_.push_back({fd, ssl});
         return;
     }
     const auto it = byPath_.find(path);
@@ -101,9 +141,13 @@ void LocalHttpServer::Handle(int fd) {
                            "\r\nConnection: close\r\n" + r.extraHeaders + "\r\n" + r.body;
     size_t sent = 0;
     while (sent < response.size()) {
-        const ssize_t n = write(fd, response.data() + sent, response.size() - sent);
+        const ssize_t n = send(response.data() + sent, response.size() - sent);
         if (n <= 0) break;
         sent += size_t(n);
+    }
+    if (ssl) {
+        SSL_shutdown(ssl);
+        SSL_free(ssl);
     }
     shutdown(fd, SHUT_WR);
     close(fd);
