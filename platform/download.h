@@ -30,6 +30,6 @@ enum class DownloadResult : int32_t {
 
 // Downloads `url` into `path`, replacing the file. On any failure no file is
 // left at `path`. Honours the user's proxy settings (http_proxy and friends).
-DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadOptions& limits = {});
+DownloadResult DownloadToFile(const std::string& url, const std::string& path, const DownloadOptions& options = {});
 
 }  // namespace platform
