@@ -123,6 +123,13 @@ void LocalHttpServer::Handle(int fd) {
         if (n <= 0) break;
         request.append(chunk, size_t(n));
     }
+    // A client that hung up before asking anything (one that refused our
+    // certificate after the handshake, say) made no request.
+    if (request.find("\r\n\r\n") == std::string::npos) {
+        SSL_free(ssl);
+        close(fd);
+        return;
+    }
     std::string path;
     if (const size_t space = request.find(' '); space != std::string::npos) {
         const size_t end = request.find(' ', space + 1);
