@@ -14,9 +14,12 @@
 
 #include "kelpie_api.h"
 #include "platform/serial_port.h"
+#include "support/pattern.h"
 #include "tools/sim/virtual_target.h"
 
 namespace flows {
+
+using testsupport::Pattern;
 
 using namespace std::chrono_literals;
 
@@ -101,11 +104,6 @@ protected:
         return -1;
     }
 
-    static std::vector<uint8_t> Pattern(size_t size) {
-        std::vector<uint8_t> bytes(size);
-        for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 131 + 7) ^ (i >> 8));
-        return bytes;
-    }
 
     int32_t Update(std::vector<uint8_t> image) {
         image_ = std::move(image);

@@ -20,6 +20,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/test_driver.h"
 #include "platform/utf.h"
+#include "support/pattern.h"
 #include "support/temp_dir.h"
 #include "tools/sim/runtime_folder.h"
 #include "tools/sim/virtual_target.h"
@@ -50,12 +51,7 @@ inline int32_t PartIndexOf(const std::u16string& name) {
     return -1;
 }
 
-// Bytes that cannot be mistaken for erased flash or for a shifted copy.
-inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 7) {
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t((i * 131 + seed) ^ (i >> 8));
-    return bytes;
-}
+using testsupport::Pattern;
 
 inline sim::Fault CommandFault(uint8_t command, sim::FaultAction action, uint32_t skip = 0) {
     sim::Fault f;
@@ -148,6 +144,20 @@ protected:
         loadFile_.reset();
         EXPECT_EQ(window_->State(), BufferState::OneFile);
         return path;
+    }
+
+    // A target that never answers, and the window on its part with an image
+    // loaded and an empty pane that counts from 000.
+    CKelpie_APDlg& OpenOnSilentTarget(const std::string& part) {
+        sim::TargetConfig silent;
+        silent.part = part;
+        silent.silent = true;
+        StartTarget(silent);
+        CKelpie_APDlg& w = Open(part);
+        LoadImage(Pattern(100));
+        w.ClearMessages();
+        w.ResetMessageCounter();
+        return w;
     }
 
     // Clicks a job button and waits until the window is free again.

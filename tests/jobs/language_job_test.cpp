@@ -12,13 +12,7 @@ const std::string kTime = "   \\[\\d+\\.\\d{3}\"\\]\r\n";
 class LanguageDuringJob : public JobWindow {};
 
 TEST_F(LanguageDuringJob, TheRunningButtonStillStops) {
-    sim::TargetConfig silent;
-    silent.silent = true;
-    StartTarget(silent);
-    CKelpie_APDlg& w = Open("RZ-310");
-    LoadImage(Pattern(100));
-    w.ClearMessages();
-    w.ResetMessageCounter();
+    CKelpie_APDlg& w = OpenOnSilentTarget("RZ-310");
 
     uit::Click(w, IDC_UPDATE);
     ASSERT_TRUE(uit::WaitUntil([&] { return Text(IDC_UPDATE) == u"Stop"; }, kEventTimeoutMs));

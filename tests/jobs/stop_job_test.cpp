@@ -22,13 +22,7 @@ TEST_F(StopJob, StopDuringThePromptEndsWithStop) {
         {IDC_RE_UPDATE, "Repeat Update", u"Repeat Update"},
     };
     for (const Case& c : cases) {
-        sim::TargetConfig silent;
-        silent.silent = true;
-        StartTarget(silent);
-        CKelpie_APDlg& w = Open("RZ-310");
-        LoadImage(Pattern(100));
-        w.ClearMessages();
-        w.ResetMessageCounter();
+        CKelpie_APDlg& w = OpenOnSilentTarget("RZ-310");
 
         uit::Click(w, c.button);
         ASSERT_TRUE(uit::WaitUntil([&] { return PaneEndsWith(c.name + " =>Please repower on DUT"); }, kEventTimeoutMs))
@@ -62,14 +56,7 @@ TEST_F(StopJob, ThePromptBlinks) {
 }
 
 TEST_F(StopJob, TheLoaderPathFindsDevicesAndDoesNotStop) {
-    sim::TargetConfig silent;
-    silent.part = "RZ-510";
-    silent.silent = true;
-    StartTarget(silent);
-    CKelpie_APDlg& w = Open("RZ-510");
-    LoadImage(Pattern(100));
-    w.ClearMessages();
-    w.ResetMessageCounter();
+    CKelpie_APDlg& w = OpenOnSilentTarget("RZ-510");
     uit::Click(w, IDC_UPDATE);
     ASSERT_TRUE(uit::WaitUntil([&] { return Pane() == "000 - Update Target =>Finding Devices"; }, kEventTimeoutMs))
         << Pane();
