@@ -24,6 +24,10 @@ enum {
     Vb60ProductId = 0x0002
 };
 
+/* The result of a read or write whose adapter went away (unplugged, or its
+ * line hung up): nothing more will pass until it is connected again. */
+enum { BridgeResultDeviceGone = 5 };
+
 #ifdef __cplusplus
 }
 #endif

@@ -149,7 +149,8 @@ int32_t BridgeWrite(const BridgeDevice* device, const uint8_t* data, int32_t cou
     // when the caller clears the buffers next.
     const bool ok = platform::SerialWrite(fd, data, uint32_t(count), timeouts, &written) && platform::SerialDrain(fd);
     *sent = int32_t(written);
-    return ok ? BridgeOk : BridgeIoError;
+    if (ok) return BridgeOk;
+    return platform::SerialLineGone(fd) ? BridgeDeviceGone : BridgeIoError;
 }
 
 int32_t BridgeRead(const BridgeDevice* device, uint8_t* data, int32_t count, int32_t* received) {
@@ -161,7 +162,9 @@ int32_t BridgeRead(const BridgeDevice* device, uint8_t* data, int32_t count, int
     // A bridge returns what has arrived once the line stays quiet for the read timeout.
     const bool ok = platform::SerialReadIdle(fd, data, uint32_t(count), device->readTimeout, &got);
     *received = int32_t(got);
-    return ok ? BridgeOk : BridgeIoError;
+    // A read fails only when the device failed or went away.
+    if (ok) return BridgeOk;
+    return platform::SerialLineGone(fd) ? BridgeDeviceGone : BridgeIoError;
 }
 
 int32_t BridgeSetModemLines(const BridgeDevice* device, bool dtr, bool rts) {

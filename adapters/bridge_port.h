@@ -19,6 +19,7 @@ enum BridgeResult : int32_t {
     BridgeBadArgument = 2,
     BridgeIoError = 3,
     BridgeOpenFailed = 4,    // found, but could not be opened (busy, permission)
+    BridgeDeviceGone = BridgeResultDeviceGone,  // unplugged mid-use; reads and writes fail at once
 };
 
 // The tty device of the adapter: the device named by the environment variable

@@ -19,13 +19,16 @@ constexpr uint8_t kReplyStart = 0x5A;
 constexpr uint8_t kReplyEnd = 0x69;
 
 // Sends sync bytes before every single-byte read until a 0x5A .. .. 0x69 reply
-// shows up or a stop is requested. 0 found, 2 write failed, 103 stopped.
+// shows up or a stop is requested. 0 found, 2 write failed, 3 the port went
+// away, 103 stopped.
 uint16_t AwaitSyncReply(const JobRequest* job, uint8_t window[4]) {
     int filled = 0;
     while (!StopRequested(job)) {
         if (LinkWrite(kSyncRequest, sizeof kSyncRequest) != StepDone) return StepWriteFailed;
         uint8_t byte = 0;
-        if (LinkRead(&byte, 1) == StepDone && (filled > 0 || byte == kReplyStart)) {
+        const bool arrived = LinkRead(&byte, 1) == StepDone;
+        if (!arrived && LinkGone()) return StepReadFailed;
+        if (arrived && (filled > 0 || byte == kReplyStart)) {
             window[filled++] = byte;
             if (filled == 4) {
                 if (window[3] == kReplyEnd) return StepDone;
@@ -88,7 +91,8 @@ uint16_t BootHandshake(const JobRequest* job) {
 
     uint8_t window[4] = {};
     const uint16_t sync = AwaitSyncReply(job, window);
-    if (sync != StepDone || StopRequested(job)) return sync == StepWriteFailed ? StepWriteFailed : StepStopped;
+    if (sync == StepWriteFailed || sync == StepReadFailed) return sync;
+    if (sync != StepDone || StopRequested(job)) return StepStopped;
 
     deviceIdentity.clockHz = ClockFromMeasurement(uint32_t(window[2]) * 256u + window[1], checkRate);
 
@@ -97,8 +101,12 @@ uint16_t BootHandshake(const JobRequest* job) {
 
     uint8_t reply[5] = {};
     int got = 0;
-    while (got < 5 && !StopRequested(job))
-        if (LinkRead(&reply[got], 1) == StepDone) ++got;
+    while (got < 5 && !StopRequested(job)) {
+        if (LinkRead(&reply[got], 1) == StepDone)
+            ++got;
+        else if (LinkGone())
+            return StepReadFailed;
+    }
     if (StopRequested(job)) return StepStopped;
 
     deviceIdentity.bootVersion = uint16_t(reply[2] << 8 | reply[3]);

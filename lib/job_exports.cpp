@@ -1,5 +1,6 @@
 // DumpInfo and UpdateMCU: the C entry points of the two long jobs.
 #include "kelpie_api.h"
+#include "lib/job_notes.h"
 #include "lib/jobs.h"
 #include "lib/link.h"
 
@@ -19,14 +20,25 @@ void TakeLink(const JobRequest* job) {
 
 }  // namespace kelpie
 
-extern "C" KELPIE_EXPORT int32_t DumpInfo(JobRequest* job) {
+namespace {
+
+// Runs one of the long jobs between the notes' start and end.
+template <typename Flow>
+int32_t RunJob(JobRequest* job, Flow flow) {
     if (!job) return ResultNoDevice;
+    kelpie::NotesBegin(job);
     kelpie::TakeLink(job);
-    return kelpie::DumpInfoFlow(job);
+    const int32_t result = flow(job);
+    kelpie::NotesEnd(job);
+    return result;
 }
 
-extern "C" KELPIE_EXPORT int32_t UpdateMCU(JobRequest* job) {
-    if (!job) return ResultNoDevice;
-    kelpie::TakeLink(job);
-    return kelpie::UpdateFlow(job);
+}  // namespace
+
+extern "C" KELPIE_EXPORT int32_t DumpInfo(JobRequest* job) { return RunJob(job, kelpie::DumpInfoFlow); }
+
+extern "C" KELPIE_EXPORT int32_t UpdateMCU(JobRequest* job) { return RunJob(job, kelpie::UpdateFlow); }
+
+extern "C" KELPIE_EXPORT int32_t KelpieLinkLost(const JobRequest* job) {
+    return kelpie::NotesOf(job).linkLost ? 1 : 0;
 }

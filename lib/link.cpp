@@ -1,11 +1,17 @@
 #include "lib/link.h"
 
+#include <atomic>
+
 #include "kelpie_api.h"
 #include "lib/step_codes.h"
 
 namespace kelpie {
 
 LinkState linkState;
+
+namespace {
+std::atomic<bool> linkGone{false};
+}  // namespace
 
 int BridgeRateIndex(uint32_t rate) {
     for (int i = 0; i < 8; ++i)
@@ -25,7 +31,10 @@ const LinkOps& Ops() {
 
 }  // namespace
 
-uint16_t LinkOpen(uint32_t readTimeout, uint32_t rate) { return Ops().open(readTimeout, rate); }
+uint16_t LinkOpen(uint32_t readTimeout, uint32_t rate) {
+    ForgetLinkGone();
+    return Ops().open(readTimeout, rate);
+}
 
 uint16_t LinkSetBaud(uint32_t rate) { return Ops().setBaud(rate); }
 
@@ -50,5 +59,11 @@ uint16_t LinkPurge() {
 uint16_t LinkClose() { return Ops().close(); }
 
 void LinkPause(uint32_t ms) { Ops().pause(ms); }
+
+bool LinkGone() { return linkGone.load(); }
+
+void NoteLinkGone() { linkGone.store(true); }
+
+void ForgetLinkGone() { linkGone.store(false); }
 
 }  // namespace kelpie

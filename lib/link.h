@@ -42,12 +42,21 @@ uint16_t LinkClose();                                    // 0, 5
 // Idles up to ms between read attempts; ends early when the target has sent
 // something, where the link can tell.
 void LinkPause(uint32_t ms);
+// True once a read or write found the port or adapter gone (unplugged, hung
+// up) since the last LinkOpen. Loops that wait for the target end on it: no
+// later attempt can succeed. Readable from any thread.
+bool LinkGone();
+// The operations of each kind call this when their device went away.
+void NoteLinkGone();
+// A new job starts with a link that has not gone away.
+void ForgetLinkGone();
 
 // How each kind does the six operations.
 struct LinkOps {
     uint16_t (*open)(uint32_t readTimeout, uint32_t rate);
     uint16_t (*setBaud)(uint32_t rate);
-    // The call's own success, and how many bytes went out / came in.
+    // The call's own success, and how many bytes went out / came in. Both
+    // call NoteLinkGone when the device went away.
     bool (*write)(const uint8_t* data, uint32_t count, uint32_t* written);
     void (*read)(uint8_t* data, uint32_t count, uint32_t* got);
     void (*purge)();

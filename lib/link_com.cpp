@@ -33,12 +33,19 @@ uint16_t ComSetBaud(uint32_t rate) {
     return StepDone;
 }
 
+// A failed transfer may be a port that went away rather than a slow target.
+void NoteIfGone() {
+    if (platform::SerialLineGone(Fd())) NoteLinkGone();
+}
+
 bool ComWrite(const uint8_t* data, uint32_t count, uint32_t* written) {
-    return platform::SerialWrite(Fd(), data, count, linkState.comTimeouts, written);
+    const bool ok = platform::SerialWrite(Fd(), data, count, linkState.comTimeouts, written);
+    if (!ok) NoteIfGone();
+    return ok;
 }
 
 void ComRead(uint8_t* data, uint32_t count, uint32_t* got) {
-    platform::SerialRead(Fd(), data, count, linkState.comTimeouts, got);
+    if (!platform::SerialRead(Fd(), data, count, linkState.comTimeouts, got)) NoteIfGone();
 }
 
 void ComPurge() { platform::SerialPurge(Fd()); }

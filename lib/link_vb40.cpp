@@ -35,12 +35,14 @@ bool Vb40Write(const uint8_t* data, uint32_t count, uint32_t* written) {
     int32_t sent = 0;
     const int32_t r = VB40_WriteData(Device(), data, int32_t(count), &sent);
     *written = uint32_t(sent);
+    if (r == BridgeResultDeviceGone) NoteLinkGone();
     return r == 0;
 }
 
 void Vb40Read(uint8_t* data, uint32_t count, uint32_t* got) {
     int32_t received = 0;
-    VB40_ReadData(Device(), data, int32_t(count), &received);
+    if (VB40_ReadData(Device(), data, int32_t(count), &received) == BridgeResultDeviceGone)
+        NoteLinkGone();
     *got = uint32_t(received);
 }
 

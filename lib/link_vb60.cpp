@@ -68,12 +68,14 @@ bool Vb60Write(const uint8_t* data, uint32_t count, uint32_t* written) {
     int32_t sent = 0;
     const int32_t r = StreamWrite(Device(), int32_t(count), data, &sent, linkState.vb60Io);
     *written = uint32_t(sent);
+    if (r == BridgeResultDeviceGone) NoteLinkGone();
     return r == 0;
 }
 
 void Vb60Read(uint8_t* data, uint32_t count, uint32_t* got) {
     int32_t received = 0;
-    StreamRead(Device(), int32_t(count), data, &received, linkState.vb60Io);
+    if (StreamRead(Device(), int32_t(count), data, &received, linkState.vb60Io) == BridgeResultDeviceGone)
+        NoteLinkGone();
     *got = uint32_t(received);
 }
 

@@ -63,6 +63,12 @@ uint16_t LoaderPing() { return SimpleCommand(LoaderCmdPing, ResultNoDevice); }
 
 uint16_t LoaderSetBaud(const JobRequest* job) {
     const uint32_t baudRate = uint32_t(job->baudRate);
+    // The loader takes its rate as one byte of 2400s; a rate that does not
+    // fit would reach it truncated.
+    if (baudRate / 2400 == 0 || baudRate / 2400 > 255) {
+        LinkClose();
+        return ResultSyncFailed;
+    }
     const uint8_t r = uint8_t(baudRate / 2400);
     uint8_t frame[7] = {};
     LoaderFrameHead(frame, 7, LoaderCmdSetBaud);

@@ -45,12 +45,33 @@ void BuildBaudSwitchFrame(uint32_t clockHz, uint32_t clockDivider, const uint32_
     BuildCommandFrame(CmdBaudSwitch, parameters, frame);
 }
 
+bool BaudDivisorFits(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate) {
+    if (baudRate == 0) return false;
+    const double clock = clockHz;
+    uint32_t divisor, largest;
+    if ((clockMode & 0x0F) == 0) {
+        divisor = Divisor(clock / 32.0 / baudRate);
+        largest = 65535;
+    } else if ((clockMode & 0x0F) == 1 && double(float(clock * 2.0 / 32.0 / baudRate)) < 256.0) {
+        divisor = Divisor(clock * 2.0 / 32.0 / baudRate);
+        largest = 255;
+    } else {
+        const double q = clock * 2.0 / 12.0 / 32.0 / baudRate;
+        if (q > 255.5) return false;
+        divisor = Divisor(q);
+        largest = 255;
+    }
+    return divisor >= 1 && divisor <= largest;
+}
+
 uint16_t RomSwitchBaud(const JobRequest* job) {
     const uint32_t baudRate = uint32_t(job->baudRate);
-    // A rate of 0 gives no divisor at all; refuse it before the target hears anything.
-    if (baudRate == 0) return StepRateNotSupported;
     const PartRecord* row = CatalogueRow(job->partIndex);
     if (!row) return StepRateNotSupported;
+    // A rate whose divisor the target's timer cannot hold (0, or so slow that
+    // the count overflows) would leave the target at a rate nobody sends at;
+    // refuse it before the target hears anything.
+    if (!BaudDivisorFits(deviceIdentity.clockHz, row->clockMode, baudRate)) return StepRateNotSupported;
     uint8_t frame[8];
     BuildBaudSwitchFrame(deviceIdentity.clockHz, deviceIdentity.clockDivider, row->clockList, row->clockMode,
                          baudRate, frame);

@@ -55,6 +55,7 @@ uint16_t RomProgram(const JobRequest* job) {
 
         const uint16_t reply = RomAwaitAck(job, 40);
         if (reply == StepStopped) return StepStopped;
+        if (reply == kAckLinkGone) return StepReadFailed;
         if (reply == 0x00) {
             // Counts the blocks accepted before this one; 100 is left to the caller.
             StoreProgress(job, int16_t((accumulator / size) & 0xFF));

@@ -14,6 +14,7 @@ uint16_t CommandWithReply(const JobRequest* job, uint8_t command, const uint8_t 
     if (SendCommandFrame(command, parameters) != StepDone) return StepWriteFailed;
     const uint16_t reply = RomAwaitAck(job, pauseMs);
     if (reply == StepStopped) return StepStopped;
+    if (reply == kAckLinkGone) return StepReadFailed;
     return reply == 0x00 ? StepDone : StepTargetRefused;
 }
 
@@ -25,6 +26,8 @@ uint16_t RomAwaitAck(const JobRequest* job, uint32_t pauseMs) {
     while (!StopRequested(job) && !arrived) {
         if (LinkRead(&reply, 1) == StepDone) {
             arrived = true;
+        } else if (LinkGone()) {
+            return kAckLinkGone;
         } else if (pauseMs != 0) {
             // The pause between attempts; a reply that comes meanwhile ends it at once.
             LinkPause(pauseMs);

@@ -1,5 +1,6 @@
 // The boot ROM's commands that change the target. Each returns 0, 1 (the
-// target refused), 2 (a write failed) or 103 (stopped); none closes the link.
+// target refused), 2 (a write failed), 3 (the port went away while waiting
+// for the reply) or 103 (stopped); none closes the link.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,23 @@
 namespace kelpie {
 
 // Raises the link to the job's baudRate: frame, 600 ms, host rate change.
-// 0; 2; a failed LinkSetBaud's code; 6 for a rate of 0, refused before anything is sent.
+// 0; 2; a failed LinkSetBaud's code; 6 for a rate whose divisor the target
+// cannot hold (0 among them), refused before anything is sent.
 uint16_t RomSwitchBaud(const JobRequest* job);
+
+// True when the target's baud timer can hold the divisor of this rate.
+bool BaudDivisorFits(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate);
 
 // Builds the baud-switch frame for a clock and a rate.
 void BuildBaudSwitchFrame(uint32_t clockHz, uint32_t clockDivider, const uint32_t* clockList, uint32_t clockMode,
                           uint32_t baudRate, uint8_t frame[8]);
 
-// Waits for the target's one-byte reply; 103 when a stop was requested, else the byte.
+// What RomAwaitAck returns when the port went away while it waited: no byte
+// can come any more.
+constexpr uint16_t kAckLinkGone = 0x100;
+
+// Waits for the target's one-byte reply; 103 when a stop was requested,
+// kAckLinkGone when the port went away, else the byte.
 uint16_t RomAwaitAck(const JobRequest* job, uint32_t pauseMs);
 
 uint16_t RomErase(const JobRequest* job);

@@ -28,17 +28,24 @@ WaitResult WaitReady(int fd, short events, const Deadline& deadline) {
             if (errno == EINTR) continue;
             return WaitResult::Error;
         }
+        // A hung-up line also reports itself readable; the hang-up decides.
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return WaitResult::HungUp;
         if (p.revents & events) return WaitResult::Ready;
-        if (p.revents & POLLHUP) return WaitResult::HungUp;
         return WaitResult::Error;
     }
 }
 
+// The errors of a device that is no longer there: unplugged, or a line
+// whose other side hung up.
+bool GoneError(int error) { return error == EIO || error == ENXIO || error == ENODEV || error == EBADF; }
+
 // Reads until count bytes arrived or the deadline passed. With idleMs, the
-// deadline moves to idleMs after each arrival. A line whose other side has
-// hung up reads as silent.
+// deadline moves to idleMs after each arrival. A line that hung up ends the
+// read at once with false: nothing more will ever come from it, and waiting
+// out the budget would only make every caller's retry loop spin.
 bool ReadWithin(int fd, uint8_t* data, uint32_t count, Deadline deadline, uint32_t idleMs, uint32_t* got) {
     *got = 0;
+    bool hungUp = false;
     while (*got < count) {
         const ssize_t n = read(fd, data + *got, count - *got);
         if (n > 0) {
@@ -47,18 +54,14 @@ bool ReadWithin(int fd, uint8_t* data, uint32_t count, Deadline deadline, uint32
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EIO) return false;
+        if (n < 0 && errno != EAGAIN) return false;
+        // What arrived before the hang-up has been read by now.
+        if (hungUp) return false;
         if (deadline.Expired()) return true;
         switch (WaitReady(fd, POLLIN, deadline)) {
             case WaitResult::Ready: break;
             case WaitResult::Timeout: return true;
-            case WaitResult::HungUp: {
-                // Nothing will come: wait out the budget in short steps (a read
-                // without a budget, RemainingMs -1, still wakes to look again).
-                const int left = deadline.RemainingMs();
-                SleepMs(uint32_t(left < 0 || left > 10 ? 10 : left));
-                break;
-            }
+            case WaitResult::HungUp: hungUp = true; break;
             case WaitResult::Error: return false;
         }
     }
@@ -162,11 +165,14 @@ bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeou
     return true;
 }
 
-bool SerialWaitReadable(int fd, uint32_t ms) {
-    const Deadline deadline = Deadline::In(ms);
-    const WaitResult r = WaitReady(fd, POLLIN, deadline);
-    if (r == WaitResult::HungUp && !deadline.Expired()) SleepMs(uint32_t(deadline.RemainingMs()));
-    return r == WaitResult::Ready;
+bool SerialWaitReadable(int fd, uint32_t ms) { return WaitReady(fd, POLLIN, Deadline::In(ms)) == WaitResult::Ready; }
+
+bool SerialLineGone(int fd) {
+    pollfd p{fd, 0, 0};  // no events asked: only a hang-up or an error is reported
+    if (poll(&p, 1, 0) < 0) return errno == EBADF;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    termios t{};
+    return tcgetattr(fd, &t) != 0 && GoneError(errno);
 }
 
 bool SerialPurge(int fd) { return tcflush(fd, TCIOFLUSH) == 0; }

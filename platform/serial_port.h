@@ -64,15 +64,19 @@ struct SerialTimeouts {
 };
 
 // Reads up to count bytes within the budget; *got tells how many arrived.
-// Returns false only on a device error.
+// Returns false on a device error, and at once when the device went away
+// (unplugged, or the other side of the line hung up): nothing more will come.
 bool SerialRead(int fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got);
 // Reads what is there or arrives within idleMs of the last byte (at most count).
 bool SerialReadIdle(int fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint32_t* got);
 // Writes all bytes within the budget; *written tells how many went out.
 // Returns true when all were written.
 bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* written);
-// Waits up to ms for something to read; true when there is.
+// Waits up to ms for something to read; true when there is. Returns at once
+// when the line hung up.
 bool SerialWaitReadable(int fd, uint32_t ms);
+// True when the device is no longer there: unplugged, hung up, or closed.
+bool SerialLineGone(int fd);
 // Drops everything waiting in both directions.
 bool SerialPurge(int fd);
 // Drops what was received and not yet read.

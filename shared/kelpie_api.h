@@ -79,6 +79,13 @@ KELPIE_EXPORT int32_t GetBodyInfo(PartInfo **parts);
 KELPIE_EXPORT int32_t DumpInfo(JobRequest *job);
 KELPIE_EXPORT int32_t UpdateMCU(JobRequest *job);
 
+/* 1 when the port or adapter of the job went away (unplugged, or its line hung
+ * up) during the job's running or last DumpInfo / UpdateMCU call, else 0. The
+ * call then ended at once with the failure result of the step that was
+ * running. May be asked from any thread, while the call runs and after it
+ * ended; the request is identified by its address and never read. */
+KELPIE_EXPORT int32_t KelpieLinkLost(const JobRequest *job);
+
 /* Message boxes the library shows (the lock question and a few short notes).
  * style 0x00: OK only; 0x24: Yes/No with a question icon.
  * The handler returns 1 (OK), 6 (Yes) or 7 (No). Without a handler a Yes/No

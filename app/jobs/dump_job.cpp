@@ -57,6 +57,7 @@ int DumpJob(JobRunner& runner) {
             host.TakeDeviceData({info.data(), size});
         }
         host.AppendMessage(ResultLine(result, JobColumn::Dump, host.InterfaceLanguage(), start));
+        if (KelpieLinkLost(&job)) host.AppendMessage(PortGoneLine(host.InterfaceLanguage()));
     });
 
     // Port and data go before the window is handed back, so a new job finds them free.

@@ -17,4 +17,8 @@ std::u16string ResultLine(uint16_t result, JobColumn column, int32_t language, u
     return std::u16string(ResultText(result, column, language)) + ElapsedText(startTick);
 }
 
+std::u16string PortGoneLine(int32_t language) {
+    return language == 0 ? u"The port went away (unplugged or hung up)\r\n" : u"端口已断开（已拔出或挂断）\r\n";
+}
+
 }  // namespace kelpie

@@ -15,4 +15,7 @@ std::u16string ElapsedText(uint32_t startTick);
 // then the time.
 std::u16string ResultLine(uint16_t result, JobColumn column, int32_t language, uint32_t startTick);
 
+// The line after a result when the library found the job's port or adapter gone.
+std::u16string PortGoneLine(int32_t language);
+
 }  // namespace kelpie

@@ -111,6 +111,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
         const uint16_t result = call.Result();
         OnUiThread([&] {
             host.AppendMessage(ResultLine(result, JobColumn::Update, host.InterfaceLanguage(), start));
+            if (KelpieLinkLost(&job)) host.AppendMessage(PortGoneLine(host.InterfaceLanguage()));
         });
         if (!repeatUpdate || result != ResultPass) break;
         OnUiThread([&] {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app/texts/ui_text.h"
+#include "kelpie_api.h"
 #include "platform/utf.h"
 #include "tools/cli/interrupts.h"
 
@@ -12,7 +13,7 @@ namespace cli {
 
 std::string PassText(const PassResult& result, kelpie::JobColumn column, int32_t language) {
     if (result.lost) return "";
-    if (!result.portError.empty())
+    if (result.code == ResultComOpenFailed && !result.portError.empty())
         return platform::Utf16ToUtf8(kelpie::UiTextOf(kelpie::text::OpenComError, language));
     return platform::Utf16ToUtf8(kelpie::ResultText(result.code, column, language));
 }

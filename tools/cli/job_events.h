@@ -16,7 +16,7 @@ struct PassResult {
     int32_t code = 0;  // the library's result code; 102 when the port could not be opened
     uint32_t elapsedMs = 0;
     std::vector<uint8_t> data;  // what a dump read
-    std::string portError;      // why the port could not be opened
+    std::string portError;      // why the port could not be opened, or that it went away
     bool lost = false;          // the process that ran it ended without a result
 };
 

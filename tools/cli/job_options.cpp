@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "kelpie_api.h"
+#include "tools/cli/rate_rules.h"
 
 namespace cli {
 namespace {
@@ -256,6 +257,12 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
             error = std::string(eraseByFileSize ? "--erase-by-file-size" : "--external-rstn-cold-reset") +
                     " has no effect on " + options.part->name + ", which is programmed through its RAM loader";
             return false;
+        }
+    }
+    if (options.part && !hex2bin) {
+        for (const std::string& port : options.ports) {
+            error = RateProblem(*options.part, port, options.checkRate, dump ? 115200 : options.baudRate);
+            if (!error.empty()) return false;
         }
     }
     options.modeFlags = uint8_t((eraseByFileSize ? ModeEraseByFileSize : 0) |

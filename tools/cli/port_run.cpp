@@ -89,12 +89,14 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         result.pass = pass;
         result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control);
         result.elapsedMs = platform::TickCount() - start;
+        const bool portGone = KelpieLinkLost(&job) != 0;
+        if (portGone) result.portError = port + ": the port went away (unplugged or hung up)";
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         sink.End(result);
         results.push_back(result);
 
-        if (control.StopRequested() || EndsRepetition(result.code)) break;
+        if (control.StopRequested() || EndsRepetition(result.code) || portGone) break;
         if (portJob.stopOnFail && result.code != ResultPass) break;
         if (portJob.repeat != 0 && pass >= portJob.repeat) break;
     }

@@ -329,10 +329,12 @@ void BootRom::SendIdentity(SimClock::time_point at) {
     if (boot >= kReportsProtection) status = uint8_t((status & ~0x02) | (protected_ ? 0x02 : 0x00));
     std::vector<uint8_t> reply{uint8_t(id & 0xFF), uint8_t(id >> 8), uint8_t(boot >> 8), uint8_t(boot & 0xFF), status};
     if (boot >= kHasCustomerByte) reply.push_back(config_.customerId);
+    const std::optional<Fault> fault = TakeFault(Fault::On::Identity, 0, 0);
     Event& e = Log(EventKind::IdentitySent, at);
     e.value = boot;
     e.length = uint32_t(reply.size());
-    Send(reply);
+    e.silenced = fault && fault->action == FaultAction::Silent;
+    if (!e.silenced) Send(reply, fault && fault->action == FaultAction::Delay ? fault->delayMs : 0);
 }
 
 void BootRom::Reply(uint8_t command, uint8_t value, SimClock::time_point at, uint32_t extraDelayMs, bool silenced) {

@@ -51,9 +51,12 @@ PtyEndpoint::PtyEndpoint() {
     slavePath_ = name;
 }
 
-PtyEndpoint::~PtyEndpoint() {
+PtyEndpoint::~PtyEndpoint() { Close(); }
+
+void PtyEndpoint::Close() {
     if (keeper_ >= 0) close(keeper_);
     if (master_ >= 0) close(master_);
+    keeper_ = master_ = -1;
 }
 
 uint32_t PtyEndpoint::HostRate() const {

@@ -28,6 +28,8 @@ public:
     long Read(uint8_t* data, size_t count);
     // Non-blocking; how many bytes went in (0 when the host's input is full).
     size_t Write(const uint8_t* data, size_t count);
+    // Closes the line as an unplugged adapter would: the host's side hangs up.
+    void Close();
 
 private:
     int master_ = -1;

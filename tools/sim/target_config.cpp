@@ -5,7 +5,8 @@ namespace sim {
 std::optional<Fault> TakeFault(std::vector<Fault>& faults, Fault::On on, uint8_t command, uint32_t blockIndex) {
     for (Fault& f : faults) {
         if (f.on != on || f.times == 0) continue;
-        if (on == Fault::On::Command ? f.command != command : f.blockIndex != blockIndex) continue;
+        if (on == Fault::On::Command && f.command != command) continue;
+        if (on == Fault::On::Block && f.blockIndex != blockIndex) continue;
         if (f.skip > 0) {
             --f.skip;
             continue;

@@ -28,6 +28,7 @@ struct Fault {
     enum class On : uint8_t {
         Command,  // the command frame with code `command` (0x02: any program block)
         Block,    // the program block whose address is blockIndex * 2048
+        Identity, // the identity reply of a boot ROM (Silent or Delay)
     };
     On on = On::Command;
     uint8_t command = 0;

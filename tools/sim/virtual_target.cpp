@@ -92,6 +92,13 @@ void VirtualTarget::Serve() {
         SimClock::time_point wake;
         {
             std::lock_guard lock(mutex_);
+            if (unplugRequested_ && !unplugged_) {
+                // Only this thread uses the line, so only it may close it.
+                pty_.Close();
+                outbox.clear();
+                unplugged_ = true;
+                changed_.notify_all();
+            }
             wake = now + (now < watchRateUntil_ ? SimClock::duration(kFineRatePoll) : SimClock::duration(kRatePoll));
             const size_t wanted = rom_->Knobs().silent ? 1 : rom_->BytesWanted();
             if (const auto t = line_.RxDueAt(wanted)) wake = std::min(wake, *t);
@@ -112,7 +119,7 @@ void VirtualTarget::Serve() {
         }
         // Read after the bytes: a host changes its rate before it sends at
         // the new one, never in the instant after a write.
-        const uint32_t hostRate = pty_.HostRate();
+        const uint32_t hostRate = pty_.Ok() ? pty_.HostRate() : lastHostRate;
         now = SimClock::now();
         {
             std::lock_guard lock(mutex_);
@@ -184,6 +191,18 @@ void VirtualTarget::Repower(bool freshBoard) {
         line_.Clear();
         rom_->Repower(freshBoard, SimClock::now());
     });
+}
+
+void VirtualTarget::Unplug() {
+    if (!running_) return;
+    Adjust([&] { unplugRequested_ = true; });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return unplugged_; });
+}
+
+bool VirtualTarget::Unplugged() const {
+    std::lock_guard lock(mutex_);
+    return unplugged_;
 }
 
 TargetConfig VirtualTarget::Config() const {

@@ -66,6 +66,10 @@ public:
     void SetTransmitHold(bool hold);
     // Power off and on: the boot ROM waits for sync again; bytes on the wire are lost.
     void Repower(bool freshBoard = false);
+    // The port disappears, as when a USB adapter or cable is pulled: the host's
+    // side of the line hangs up. Returns once it has; for good.
+    void Unplug();
+    bool Unplugged() const;
 
     // Read-back.
     TargetConfig Config() const;  // the knobs now; faults with the times left
@@ -137,6 +141,8 @@ private:
     size_t eventsSeen_ = 0;
 
     std::atomic<bool> stopping_{false};
+    bool unplugRequested_ = false;  // guarded by mutex_
+    bool unplugged_ = false;        // guarded by mutex_
     bool running_ = false;
     std::thread thread_;
 };
