@@ -68,5 +68,45 @@ TEST_F(PortError, AMissingOrBusyPortChangesNothingButTheLine) {
     }
 }
 
+TEST_F(PortError, APortThatGoesAwayMidJobEndsItWithALineThatSaysSo) {
+    struct Case {
+        const char* language;
+        std::string extra;
+        std::string gone;
+    };
+    const Case cases[] = {{"English", "", "The port went away (unplugged or hung up)\r\n"},
+                          {"Chinese", "Language=1\n", "端口已断开（已拔出或挂断）\r\n"}};
+    for (const Case& c : cases) {
+        sim::TargetConfig config;
+        sim::Fault silentErase;
+        silentErase.on = sim::Fault::On::Command;
+        silentErase.command = 0x01;
+        silentErase.action = sim::FaultAction::Silent;
+        config.faults = {silentErase};
+        StartTarget(config);
+        CKelpie_APDlg& w = Open("RZ-310", {}, c.extra);
+        LoadImage(Pattern(3000));
+        w.ClearMessages();
+        w.ResetMessageCounter();
+
+        uit::Click(w, IDC_UPDATE);
+        ASSERT_TRUE(uit::WaitUntil(
+            [&] {
+                for (const sim::Event& e : target_->Events())
+                    if (e.kind == sim::EventKind::Command && e.command == 0x01) return true;
+                return false;
+            },
+            kEventTimeoutMs))
+            << c.language;
+        target_->Unplug();
+        ASSERT_TRUE(WaitForIdle()) << Pane();
+        EXPECT_TRUE(PaneEndsWith(c.gone)) << c.language << "\n" << Pane();
+        EXPECT_EQ(w.GetDlgItemText(IDC_UPDATE), UiTextOf(text::UpdateTarget, c.extra.empty() ? 0 : 1))
+            << "the button is back";
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace
 }  // namespace job_test
