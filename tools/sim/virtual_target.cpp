@@ -200,6 +200,13 @@ void VirtualTarget::Unplug() {
     changed_.wait(lock, [&] { return unplugged_; });
 }
 
+void VirtualTarget::ClearHistory() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    eventsSeen_ = 0;
+    received_.clear();
+}
+
 bool VirtualTarget::Unplugged() const {
     std::lock_guard lock(mutex_);
     return unplugged_;

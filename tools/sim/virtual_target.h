@@ -70,6 +70,9 @@ public:
     // side of the line hangs up. Returns once it has; for good.
     void Unplug();
     bool Unplugged() const;
+    // Forgets the events and received bytes so far, so that a long run of
+    // boards does not keep them all; waits then look at what follows.
+    void ClearHistory();
 
     // Read-back.
     TargetConfig Config() const;  // the knobs now; faults with the times left
