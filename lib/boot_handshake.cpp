@@ -3,6 +3,7 @@
 #include "lib/boot_protocol.h"
 #include "lib/device_identity.h"
 #include "lib/job_cells.h"
+#include "lib/job_notes.h"
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
 #include "lib/step_codes.h"
@@ -120,8 +121,9 @@ uint16_t BootHandshake(const JobRequest* job) {
     deviceIdentity.deviceId = uint16_t(reply[1] << 8 | reply[0]);
     const uint8_t status = reply[4];
     deviceIdentity.clockDivider = (status & 0x01) ? 1 : 2;
+    if (deviceIdentity.bootVersion >= 0x0104) deviceIdentity.protectBit = (status >> 1) & 1;
+    NoteHandshakeIdentity(job);
     if (deviceIdentity.bootVersion < 0x0104) return StepDone;
-    deviceIdentity.protectBit = (status >> 1) & 1;
     return deviceIdentity.protectBit == 0 ? StepUnlocked : StepDone;
 }
 

@@ -39,6 +39,14 @@ extern "C" KELPIE_EXPORT int32_t DumpInfo(JobRequest* job) { return RunJob(job, 
 
 extern "C" KELPIE_EXPORT int32_t UpdateMCU(JobRequest* job) { return RunJob(job, kelpie::UpdateFlow); }
 
+extern "C" KELPIE_EXPORT int32_t KelpieIdentify(JobRequest* job) { return RunJob(job, kelpie::IdentifyFlow); }
+
+extern "C" KELPIE_EXPORT int32_t KelpieGetIdentity(const JobRequest* job, KelpieIdentity* identity) {
+    if (!identity) return 0;
+    *identity = kelpie::NotesOf(job).identity;
+    return identity->found;
+}
+
 extern "C" KELPIE_EXPORT int32_t KelpieLinkLost(const JobRequest* job) {
     return kelpie::NotesOf(job).linkLost ? 1 : 0;
 }

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "lib/device_identity.h"
 #include "lib/link.h"
+#include "lib/part_catalogue.h"
 
 namespace kelpie {
 namespace {
@@ -43,6 +45,33 @@ void NotesEnd(const JobRequest* job) {
     std::lock_guard lock(mutex);
     Slot(job).linkLost = LinkGone();
     if (running == job) running = nullptr;
+}
+
+void NoteHandshakeIdentity(const JobRequest* job) {
+    KelpieIdentity id = JobNotes{}.identity;
+    id.found = 1;
+    id.updatePath = kUpdatePathBootRom;
+    id.deviceId = deviceIdentity.deviceId;
+    id.bootVersion = deviceIdentity.bootVersion;
+    id.customerId = deviceIdentity.bootVersion >= 0x0100 ? deviceIdentity.customerId : -1;
+    if (deviceIdentity.bootVersion >= 0x0104)
+        id.protectState = deviceIdentity.protectBit ? KelpieProtectSet : KelpieProtectClear;
+    id.clockHz = deviceIdentity.clockHz;
+    id.maxBaud = deviceIdentity.maxBaud;
+    for (int32_t i = 0; i < kPartCount; ++i) {
+        const PartRecord& row = kPartCatalogue[i];
+        if (row.updatePath == kUpdatePathBootRom && uint16_t(row.deviceId) == id.deviceId) id.catalogueIndex = i;
+    }
+    std::lock_guard lock(mutex);
+    Slot(job).identity = id;
+}
+
+void NoteLoaderIdentity(const JobRequest* job) {
+    KelpieIdentity id = JobNotes{}.identity;
+    id.found = 1;
+    id.updatePath = kUpdatePathLoader;
+    std::lock_guard lock(mutex);
+    Slot(job).identity = id;
 }
 
 JobNotes NotesOf(const JobRequest* job) {

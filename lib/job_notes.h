@@ -10,6 +10,7 @@ namespace kelpie {
 
 struct JobNotes {
     bool linkLost = false;  // the port or adapter went away during the job
+    KelpieIdentity identity{0, 0, 0, 0, -1, KelpieProtectUnknown, 0, 0, -1};
 };
 
 // A call of DumpInfo or UpdateMCU starts and ends with these.
@@ -18,5 +19,10 @@ void NotesEnd(const JobRequest* job);
 
 // The notes of the job's running or last call; all false for a job never seen.
 JobNotes NotesOf(const JobRequest* job);
+
+// What the handshake just read into deviceIdentity, as the job's identity.
+void NoteHandshakeIdentity(const JobRequest* job);
+// A loader part's boot ROM answered the ping.
+void NoteLoaderIdentity(const JobRequest* job);
 
 }  // namespace kelpie

@@ -14,6 +14,8 @@ uint16_t DumpInfoFlow(JobRequest* job);
 uint16_t InfoRead(JobRequest* job);
 
 uint16_t UpdateFlow(JobRequest* job);
+// Finds the target and reads who it is; changes nothing on it.
+uint16_t IdentifyFlow(JobRequest* job);
 // The update through a loader placed in the target's RAM.
 uint16_t LoaderUpdate(JobRequest* job);
 

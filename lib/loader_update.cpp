@@ -1,6 +1,7 @@
 // LoaderUpdate: three passes, each from the boot ROM with a fresh loader in
 // RAM: set protection, clear it, then program, write the option words and
 // lock if wanted. Every pass ends with a restart; the first failure decides.
+#include "lib/job_notes.h"
 #include "lib/jobs.h"
 #include "lib/link.h"
 #include "lib/loader_protocol.h"
@@ -16,6 +17,7 @@ constexpr uint32_t kBootRomRate = 9600;
 // Ping, raise the rate, download the loader: the start of every pass.
 uint16_t StartLoader(JobRequest* job) {
     uint16_t r = LoaderPing();
+    if (r == ResultPass) NoteLoaderIdentity(job);
     if (r == ResultPass) r = LoaderSetBaud(job);
     if (r == ResultPass) r = LoaderLoadRam(job);
     return r;

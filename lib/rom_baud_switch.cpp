@@ -64,8 +64,7 @@ bool BaudDivisorFits(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate) {
     return divisor >= 1 && divisor <= largest;
 }
 
-uint16_t RomSwitchBaud(const JobRequest* job) {
-    const uint32_t baudRate = uint32_t(job->baudRate);
+uint16_t RomSwitchBaud(const JobRequest* job, uint32_t baudRate) {
     const PartRecord* row = CatalogueRow(job->partIndex);
     if (!row) return StepRateNotSupported;
     // A rate whose divisor the target's timer cannot hold (0, or so slow that

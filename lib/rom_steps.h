@@ -9,10 +9,11 @@
 
 namespace kelpie {
 
-// Raises the link to the job's baudRate: frame, 600 ms, host rate change.
+// Raises the link to baudRate (the job's, or the target's highest): frame,
+// 600 ms, host rate change.
 // 0; 2; a failed LinkSetBaud's code; 6 for a rate whose divisor the target
 // cannot hold (0 among them), refused before anything is sent.
-uint16_t RomSwitchBaud(const JobRequest* job);
+uint16_t RomSwitchBaud(const JobRequest* job, uint32_t baudRate);
 
 // True when the target's baud timer can hold the divisor of this rate.
 bool BaudDivisorFits(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate);

@@ -43,8 +43,10 @@ uint16_t UpdateFlow(JobRequest* job) {
 
     if (deviceIdentity.customerId != 5) return FinishWith(ResultCustomerId);
     if (deviceIdentity.deviceId != uint16_t(row->deviceId)) return FinishWith(ResultDeviceId);
-    if (deviceIdentity.maxBaud < uint32_t(job->baudRate)) return FinishWith(ResultBaudTooHigh);
-    if (RomSwitchBaud(job) != StepDone) return FinishWith(ResultSyncFailed);
+    // A rate of 0 asks for the highest the target makes, as the handshake found it.
+    const uint32_t rate = job->baudRate == 0 ? deviceIdentity.maxBaud : uint32_t(job->baudRate);
+    if (deviceIdentity.maxBaud < rate || rate == 0) return FinishWith(ResultBaudTooHigh);
+    if (RomSwitchBaud(job, rate) != StepDone) return FinishWith(ResultSyncFailed);
     if (RomErase(job) != StepDone) return FinishWith(ResultEraseFailed);
     if (deviceIdentity.bootVersion >= 0x0102 && RomResetConfig(job) != StepDone)
         return FinishWith(ResultRegisterFailed);

@@ -86,6 +86,34 @@ KELPIE_EXPORT int32_t UpdateMCU(JobRequest *job);
  * ended; the request is identified by its address and never read. */
 KELPIE_EXPORT int32_t KelpieLinkLost(const JobRequest *job);
 
+/* Who answered a job: what the boot ROM's handshake reported, or for a part
+ * programmed through its RAM loader that its boot ROM answered the ping. */
+enum { KelpieProtectUnknown = 0, KelpieProtectClear = 1, KelpieProtectSet = 2 };
+typedef struct KelpieIdentity {
+    int32_t found;          /* 1 once the target answered; the fields below are then valid */
+    int32_t updatePath;     /* 1: the boot ROM's handshake filled them; 2: a loader part's ping */
+    uint16_t deviceId;      /* boot ROM */
+    uint16_t bootVersion;   /* boot ROM */
+    int32_t customerId;     /* boot ROM 0x0100 on; -1 when the target does not report one */
+    int32_t protectState;   /* KelpieProtect*: reported from boot ROM 0x0104 on */
+    uint32_t clockHz;       /* the target's clock, from its sync reply */
+    uint32_t maxBaud;       /* the highest rate of the link's list the target makes; 0: none */
+    int32_t catalogueIndex; /* the catalogue row with this device id, or -1 */
+} KelpieIdentity;
+
+/* The identity that the running or last DumpInfo / UpdateMCU / KelpieIdentify
+ * call of this job found; returns identity->found. Any thread may ask, while
+ * the call runs and after it ended. */
+KELPIE_EXPORT int32_t KelpieGetIdentity(const JobRequest *job, KelpieIdentity *identity);
+
+/* Finds the target and reads its identity without changing anything: the
+ * boot ROM's handshake and then the finish bytes, as DumpInfo ends; for a part
+ * programmed through its RAM loader, the boot ROM's ping. Reads linkKind,
+ * comHandle, checkRate, partIndex and stopFlag. Returns 101 when the target
+ * answered, 103 when stopped, 104 when no target answered, 9 when an adapter
+ * could not be released. */
+KELPIE_EXPORT int32_t KelpieIdentify(JobRequest *job);
+
 /* Message boxes the library shows (the lock question and a few short notes).
  * style 0x00: OK only; 0x24: Yes/No with a question icon.
  * The handler returns 1 (OK), 6 (Yes) or 7 (No). Without a handler a Yes/No

@@ -81,7 +81,7 @@ TEST_F(Faults, RatesNoWireCarriesAreRefusedBeforeAnyFrame) {
     EXPECT_TRUE(loader.Received().empty()) << "nothing reached the loader target";
 
     // The edges of each range still work.
-    for (const std::string& rate : {"2400", "612000"}) {
+    for (const char* rate : {"2400", "612000"}) {
         const Finished run = RunKelpie({"update", "-p", "RZ-510", "-P", loaderPort, "--no-lock", "--baud", rate, bin});
         EXPECT_EQ(run.ended.status, 0) << rate << "\n" << run.err;
     }

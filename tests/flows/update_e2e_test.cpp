@@ -183,7 +183,7 @@ TEST_P(UpdateJob, IdentityAndSpeedChecks) {
         {"another customer's chip", 7, std::nullopt, 22118400, 115200, ResultCustomerId},
         {"another part", 5, uint16_t(0xC017), 22118400, 115200, ResultDeviceId},
         {"a clock too slow for the rate", 5, std::nullopt, 12000000, 115200, ResultBaudTooHigh},
-        {"no rate at all", 5, std::nullopt, 22118400, 0, ResultSyncFailed},
+        {"the highest rate asked for, and the target makes none", 5, std::nullopt, 20000, 0, ResultBaudTooHigh},
     };
     for (const Case& c : cases) {
         sim::TargetConfig config;

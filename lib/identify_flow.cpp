@@ -1,0 +1,42 @@
+// KelpieIdentify: find the target and read who it is, changing nothing. The
+// boot ROM's session ends with the finish bytes, as a dump's does.
+#include "lib/boot_protocol.h"
+#include "lib/job_notes.h"
+#include "lib/jobs.h"
+#include "lib/link.h"
+#include "lib/loader_protocol.h"
+#include "lib/part_catalogue.h"
+#include "lib/step_codes.h"
+
+namespace kelpie {
+namespace {
+
+constexpr uint32_t kLoaderBootRomRate = 9600;
+
+}  // namespace
+
+uint16_t IdentifyFlow(JobRequest* job) {
+    const PartRecord* row = CatalogueRow(job->partIndex);
+    if (row && row->updatePath == kUpdatePathLoader) {
+        // Its boot ROM answers framed requests at its own rate; a ping is all it takes.
+        if (LinkOpen(500, kLoaderBootRomRate) != StepDone) return ResultNoDevice;
+        const uint16_t ping = LoaderPing();  // closes the link when it fails
+        if (ping != ResultPass) return ping;
+        NoteLoaderIdentity(job);
+        return LinkClose() != StepDone ? uint16_t(ResultCloseFailed) : uint16_t(ResultPass);
+    }
+    const uint16_t handshake = BootHandshake(job);
+    if (handshake == StepStopped) {
+        BootFinish();
+        return ResultStopped;
+    }
+    if (handshake != StepDone && handshake != StepUnlocked)
+        return LinkClose() != StepDone ? uint16_t(ResultCloseFailed) : uint16_t(ResultNoDevice);
+    switch (BootFinish()) {
+        case StepDone: return ResultPass;
+        case StepCloseFailed: return ResultCloseFailed;
+        default: return ResultNoDevice;  // the finish bytes did not go out: the port failed
+    }
+}
+
+}  // namespace kelpie
