@@ -62,6 +62,8 @@ void NoteHandshakeIdentity(const JobRequest* job) {
         const PartRecord& row = kPartCatalogue[i];
         if (row.updatePath == kUpdatePathBootRom && uint16_t(row.deviceId) == id.deviceId) id.catalogueIndex = i;
     }
+    if (const PartRecord* row = CatalogueRow(job->partIndex); row && row->updatePath == kUpdatePathBootRom)
+        id.expectedDeviceId = int32_t(row->deviceId & 0xFFFF);
     std::lock_guard lock(mutex);
     Slot(job).identity = id;
 }

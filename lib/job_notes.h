@@ -10,7 +10,7 @@ namespace kelpie {
 
 struct JobNotes {
     bool linkLost = false;  // the port or adapter went away during the job
-    KelpieIdentity identity{0, 0, 0, 0, -1, KelpieProtectUnknown, 0, 0, -1};
+    KelpieIdentity identity{0, 0, 0, 0, -1, KelpieProtectUnknown, 0, 0, -1, -1};
 };
 
 // A call of DumpInfo or UpdateMCU starts and ends with these.

@@ -99,6 +99,7 @@ typedef struct KelpieIdentity {
     uint32_t clockHz;       /* the target's clock, from its sync reply */
     uint32_t maxBaud;       /* the highest rate of the link's list the target makes; 0: none */
     int32_t catalogueIndex; /* the catalogue row with this device id, or -1 */
+    int32_t expectedDeviceId; /* the device id the job's part must report; -1 when it is not checked */
 } KelpieIdentity;
 
 /* The identity that the running or last DumpInfo / UpdateMCU / KelpieIdentify

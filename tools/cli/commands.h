@@ -13,6 +13,7 @@ int PartsCommand(const Arguments& args);
 int PortsCommand(const Arguments& args);
 int DumpCommand(const Arguments& args);
 int UpdateCommand(const Arguments& args);
+int InfoCommand(const Arguments& args);
 int Hex2BinCommand(const Arguments& args);
 
 // "kelpie: <text>" on standard error, then the exit status for a wrong command line.

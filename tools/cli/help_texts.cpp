@@ -10,6 +10,7 @@ const char* MainUsage() {
            "commands:\n"
            "  parts     list the parts the library can program, with their options\n"
            "  ports     list the adapters, serial devices and virtual targets\n"
+           "  info      find a target and say who it is, changing nothing\n"
            "  dump      read a target's 256-byte information block\n"
            "  update    program image files into one or several targets\n"
            "  hex2bin   merge image files into a raw binary, as update would program it\n"
@@ -88,6 +89,25 @@ const char* UpdateUsage() {
            "  -h, --help            this text\n"
            "\n"
            "Ctrl-C stops the job; a second Ctrl-C ends kelpie at once.\n";
+}
+
+const char* InfoUsage() {
+    return "usage: kelpie info --part NAME --port PORT [options]\n"
+           "\n"
+           "Finds the target and says who it is: device id and the part it belongs to,\n"
+           "boot ROM version, customer byte, clock, the highest rate it makes and\n"
+           "whether it is locked. Nothing on the target changes. A part programmed\n"
+           "through its RAM loader only answers that its boot ROM is there.\n"
+           "\n"
+           "  -p, --part NAME       the part expected (kelpie parts lists them)\n"
+           "  -P, --port PORT       a serial device, VB40 or VB60; repeat it for several boards\n"
+           "  --check-rate RATE     handshake baud rate (default 115200)\n"
+           "  --lang en|zh          language of the messages (default: from the locale)\n"
+           "  --json                one JSON document on standard output (the identity of\n"
+           "                        each run under \"identity\"); messages go to standard error\n"
+           "  -h, --help            this text\n"
+           "\n"
+           "Ctrl-C stops the search; a second Ctrl-C ends kelpie at once.\n";
 }
 
 const char* Hex2BinUsage() {

@@ -8,6 +8,7 @@ const char* PartsUsage();
 const char* PortsUsage();
 const char* DumpUsage();
 const char* UpdateUsage();
+const char* InfoUsage();
 const char* Hex2BinUsage();
 
 }  // namespace cli

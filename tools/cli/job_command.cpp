@@ -23,8 +23,9 @@ namespace cli {
 namespace {
 
 int RunJob(Command command, const Arguments& args) {
+    const bool info = command == Command::Info;
     const bool dump = command == Command::Dump;
-    const char* usage = dump ? DumpUsage() : UpdateUsage();
+    const char* usage = info ? InfoUsage() : dump ? DumpUsage() : UpdateUsage();
     const Catalogue catalogue;
     JobOptions options;
     std::string error;
@@ -46,13 +47,13 @@ int RunJob(Command command, const Arguments& args) {
     ConsoleView view(human, terminal, options.language, labels);
 
     JobReport report;
-    report.command = dump ? "dump" : "update";
+    report.command = info ? "info" : dump ? "dump" : "update";
     report.part = options.part->name;
     report.ports = options.ports;
     report.repeat = options.repeat;
 
     kelpie::CodeBuffer buffer;
-    if (!dump) {
+    if (!dump && !info) {
         if (!LoadImages(options.images, options.part->flashSize, buffer, view, report.loads, error)) {
             view.Note(-1, error);
             report.imageJson = ImageJson(report.loads, buffer);
@@ -62,7 +63,7 @@ int RunJob(Command command, const Arguments& args) {
     }
 
     PortJob job;
-    job.kind = dump ? LibraryJob::Dump : LibraryJob::Update;
+    job.kind = info ? LibraryJob::Identify : dump ? LibraryJob::Dump : LibraryJob::Update;
     job.partIndex = options.part->index;
     job.loaderPath = options.part->updatePath == 2;
     job.checkRate = options.checkRate;
@@ -75,8 +76,9 @@ int RunJob(Command command, const Arguments& args) {
 
     const int32_t operationEntry =
         dump ? kelpie::text::DumpInfo : (options.repeat == 1 ? kelpie::text::UpdateTarget : kelpie::text::RepeatUpdate);
-    const std::string operation = platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
-    const kelpie::JobColumn column = dump ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
+    const std::string operation = info ? (options.language == 0 ? "Identify" : "识别芯片")
+                                       : platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
+    const kelpie::JobColumn column = dump || info ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
     const bool canAsk = isatty(STDIN_FILENO) == 1;
 
     if (!InstallInterruptHandler()) {
@@ -109,5 +111,7 @@ int RunJob(Command command, const Arguments& args) {
 int DumpCommand(const Arguments& args) { return RunJob(Command::Dump, args); }
 
 int UpdateCommand(const Arguments& args) { return RunJob(Command::Update, args); }
+
+int InfoCommand(const Arguments& args) { return RunJob(Command::Info, args); }
 
 }  // namespace cli

@@ -18,6 +18,7 @@ struct PassResult {
     std::vector<uint8_t> data;  // what a dump read
     std::string portError;      // why the port could not be opened, or that it went away
     bool lost = false;          // the process that ran it ended without a result
+    std::string identityJson;   // who answered, as a JSON object; empty when nobody did
 };
 
 class JobSink {

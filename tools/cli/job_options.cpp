@@ -82,7 +82,9 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
     options = JobOptions{};
     options.command = command;
     options.language = LanguageFromLocale();
-    const bool dump = command == Command::Dump;
+    // info reads who answers, as a dump does, without the block and its file.
+    const bool info = command == Command::Info;
+    const bool dump = command == Command::Dump || info;
     const bool update = command == Command::Update;
     const bool hex2bin = command == Command::Hex2Bin;
 
@@ -135,7 +137,7 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
 
         if (onlyFiles || !arg.starts_with("-") || arg == "-") {
             if (dump) {
-                error = "dump takes no image files ('" + arg + "')";
+                error = std::string(info ? "info" : "dump") + " takes no image files ('" + arg + "')";
                 return false;
             }
             imageTexts.push_back(arg);
@@ -185,7 +187,7 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
             if (!update) return refuse();
             options.stopOnFail = true;
         } else if (arg == "--output" || arg == "-o") {
-            if (update) return refuse();
+            if (update || info) return refuse();
             if (!value(options.output)) return false;
         } else if (arg == "--json") {
             options.json = true;

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class Command { Dump, Update, Hex2Bin };
+enum class Command { Dump, Update, Hex2Bin, Info };
 
 // One image file and where it goes in the code buffer.
 struct ImageArg {

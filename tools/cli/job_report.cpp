@@ -137,6 +137,7 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                     .Int("exitStatus", PassExitStatus(r));
                 if (!r.portError.empty()) run.String("portError", r.portError);
                 if (!r.data.empty()) run.String("data", HexBytes(r.data));
+                if (!r.identityJson.empty()) run.Add("identity", r.identityJson);
                 runs.push_back(run.Text());
             }
         }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <thread>
 
+#include "tools/cli/identity_text.h"
 #include "tools/cli/interrupts.h"
 #include "tools/cli/question_box.h"
 
@@ -25,7 +26,9 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
     {
         SignalsBlocked blocked;  // the library's thread inherits the mask
         inner = std::thread([&] {
-            const int32_t r = kind == LibraryJob::Dump ? DumpInfo(&job) : UpdateMCU(&job);
+            const int32_t r = kind == LibraryJob::Dump       ? DumpInfo(&job)
+                              : kind == LibraryJob::Identify ? KelpieIdentify(&job)
+                                                             : UpdateMCU(&job);
             result.store(r & 0xFFFF);
             running.store(false);
         });
@@ -33,6 +36,17 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
 
     int16_t shown = -2;
     bool stopSent = false;
+    // Said once this call has certainly begun (its first progress) or ended:
+    // before that the request may still show the previous call's answer.
+    bool identitySaid = false;
+    auto sayIdentity = [&] {
+        KelpieIdentity id{};
+        if (identitySaid || !KelpieGetIdentity(&job, &id)) return;
+        sink.Note(IdentityLine(id));
+        if (kind == LibraryJob::Update && job.baudRate == 0 && id.updatePath == 1 && id.maxBaud)
+            sink.Note("--baud auto: programmed at " + std::to_string(id.maxBaud) + " baud, the highest this target makes");
+        identitySaid = true;
+    };
     bool asked = false;
     while (running.load()) {
         if (const auto pending = box.Pending()) {
@@ -59,6 +73,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
             if (progress == -1) {
                 sink.Waiting();
             } else if (progress >= 0 && progress <= 100) {
+                sayIdentity();
                 sink.Progress(progress);
             }
             shown = progress;
@@ -73,6 +88,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         if (poll(&p, p.fd >= 0 ? 1 : 0, kWatchStepMs) > 0) control.OnReadable();
     }
     inner.join();
+    sayIdentity();
     return result.load();
 }
 

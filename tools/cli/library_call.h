@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class LibraryJob { Dump, Update };
+enum class LibraryJob { Dump, Update, Identify };
 
 // Sets the progress cell to -1 and the stop cell to 0 first, as before every
 // call. Returns the low 16 bits of the result.

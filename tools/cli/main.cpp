@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     if (command == "ports") return cli::PortsCommand(args);
     if (command == "dump") return cli::DumpCommand(args);
     if (command == "update") return cli::UpdateCommand(args);
+    if (command == "info") return cli::InfoCommand(args);
     if (command == "hex2bin") return cli::Hex2BinCommand(args);
     return cli::UsageError("unknown command '" + command + "'", cli::MainUsage());
 }

@@ -15,7 +15,7 @@ namespace cli {
 namespace {
 
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
-// E pass code ms portError-hex data-hex. Lines to a child: S (stop), Y, N.
+// E pass code ms portError-hex data-hex identity-hex. Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -61,7 +61,7 @@ public:
     void End(const PassResult& r) override {
         WriteAll(fd_, "E " + std::to_string(r.pass) + " " + std::to_string(r.code) + " " +
                           std::to_string(r.elapsedMs) + " " + Hex(r.portError) + " " +
-                          Hex(std::string(r.data.begin(), r.data.end())) + "\n");
+                          Hex(std::string(r.data.begin(), r.data.end())) + " " + Hex(r.identityJson) + "\n");
     }
     void Tick() override {}
     void Question(const std::string& text) { WriteAll(fd_, "Q " + OneLine(text) + "\n"); }
@@ -160,10 +160,13 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
         case 'E': {
             char portError[4096] = {};
             char data[1024] = {};
+            char identity[2048] = {};
             PassResult r;
             unsigned pass = 0, ms = 0;
             int code = 0;
-            if (std::sscanf(rest.c_str(), "%u %d %u %4095s %1023s", &pass, &code, &ms, portError, data) == 5) {
+            if (std::sscanf(rest.c_str(), "%u %d %u %4095s %1023s %2047s", &pass, &code, &ms, portError, data,
+                            identity) == 6) {
+                r.identityJson = Unhex(identity);
                 r.pass = pass;
                 r.code = code;
                 r.elapsedMs = ms;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kelpie_api.h"
+#include "tools/cli/identity_text.h"
 #include "platform/serial_port.h"
 #include "platform/tick.h"
 
@@ -89,11 +90,15 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         result.pass = pass;
         result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control);
         result.elapsedMs = platform::TickCount() - start;
+        KelpieIdentity identity{};
+        if (KelpieGetIdentity(&job, &identity)) result.identityJson = IdentityJson(identity);
         const bool portGone = KelpieLinkLost(&job) != 0;
         if (portGone) result.portError = port + ": the port went away (unplugged or hung up)";
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         sink.End(result);
+        if (const std::string more = ResultExplanation(identity, PartName(portJob.partIndex)); !more.empty())
+            sink.Note(more);
         results.push_back(result);
 
         if (control.StopRequested() || EndsRepetition(result.code) || portGone) break;

@@ -1,0 +1,94 @@
+#include "tools/cli/identity_text.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/utf.h"
+#include "tools/cli/json.h"
+
+namespace cli {
+namespace {
+
+std::string Hex16(uint32_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFF);
+    return text;
+}
+
+}  // namespace
+
+std::string PartName(int32_t index) {
+    // Read once: the library refills its table on every call.
+    static const std::vector<std::string> names = [] {
+        PartInfo* parts = nullptr;
+        const int32_t count = GetBodyInfo(&parts);
+        std::vector<std::string> list;
+        for (int32_t i = 0; i < count; ++i) list.push_back(platform::Utf16ToUtf8(parts[i].name));
+        return list;
+    }();
+    return index >= 0 && size_t(index) < names.size() ? names[size_t(index)] : "";
+}
+
+namespace {
+
+const char* ProtectText(int32_t state) {
+    switch (state) {
+        case KelpieProtectClear: return "unlocked";
+        case KelpieProtectSet: return "locked";
+        default: return "lock state not reported";
+    }
+}
+
+std::string BootVersion(uint16_t version) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%02X", version >> 8, version & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+std::string IdentityLine(const KelpieIdentity& id) {
+    if (!id.found) return "no target answered";
+    if (id.updatePath == 2) return "the boot ROM answered (a part programmed through its RAM loader)";
+    const std::string name = PartName(id.catalogueIndex);
+    std::string line = (name.empty() ? "unknown part" : name) + ": device id " + Hex16(id.deviceId) +
+                       ", boot ROM " + BootVersion(id.bootVersion);
+    if (id.customerId >= 0) line += ", customer " + std::to_string(id.customerId);
+    char clock[32];
+    std::snprintf(clock, sizeof clock, ", clock %.2f MHz", id.clockHz / 1e6);
+    line += clock;
+    line += id.maxBaud ? ", up to " + std::to_string(id.maxBaud) + " baud" : ", no rate of the link fits its clock";
+    return line + ", " + ProtectText(id.protectState);
+}
+
+std::string IdentityJson(const KelpieIdentity& id) {
+    json::Object o;
+    o.Bool("found", id.found != 0);
+    if (!id.found) return o.Text();
+    o.String("programmedThrough", id.updatePath == 2 ? "RAM loader" : "boot ROM");
+    if (id.updatePath == 2) return o.Text();
+    o.String("deviceId", Hex16(id.deviceId))
+        .String("part", PartName(id.catalogueIndex))
+        .String("bootVersion", Hex16(id.bootVersion))
+        .Int("clockHz", id.clockHz)
+        .Int("maxBaud", id.maxBaud)
+        .String("lock", id.protectState == KelpieProtectSet     ? "locked"
+                        : id.protectState == KelpieProtectClear ? "unlocked"
+                                                                : "unknown");
+    if (id.customerId >= 0) o.Int("customerId", id.customerId);
+    return o.Text();
+}
+
+std::string WrongPartText(const KelpieIdentity& id, const std::string& expectedName) {
+    const std::string found = PartName(id.catalogueIndex);
+    return "device id " + Hex16(id.deviceId) + (found.empty() ? std::string(" (no part of the catalogue)") : " (" + found + ")") +
+           " found, " + expectedName + " expects " + Hex16(uint32_t(id.expectedDeviceId));
+}
+
+std::string ResultExplanation(const KelpieIdentity& id, const std::string& expectedName) {
+    if (id.found && id.expectedDeviceId >= 0 && id.deviceId != id.expectedDeviceId)
+        return WrongPartText(id, expectedName);
+    return "";
+}
+
+}  // namespace cli
