@@ -90,5 +90,24 @@ TEST_F(Faults, RatesNoWireCarriesAreRefusedBeforeAnyFrame) {
     EXPECT_EQ(low.ended.status, 0) << low.err;
 }
 
+TEST_F(Faults, AWrongCommandLineStillGivesAJsonDocument) {
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"update", "--json", "--bogus"}, "unknown option '--bogus'"},
+        {{"dump", "--json", "-P", "/dev/null"}, "--part is missing"},
+        {{"update", "--json", "-p", "RZ-310", "-P", "/dev/null", "--baud", "1", "app.bin"}, "--baud 1: RZ-310 takes"},
+        {{"info", "-p", "RZ-310", "-P", "/dev/null", "--output", "x", "--json"}, "not an option of this command"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = RunKelpie(c.args);
+        EXPECT_EQ(run.ended.status, 64);
+        const Json doc = ParsedJson(run.out);
+        EXPECT_NE(doc["error"].string.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(doc["exitStatus"].Int(), 64);
+    }
+}
+
 }  // namespace
 }  // namespace clitest

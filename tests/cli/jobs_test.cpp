@@ -160,7 +160,7 @@ struct ResultCase {
     bool dump;
     int code;
     int status;
-    std::string text;  // after "=>"; empty when only the time follows
+    std::string text;  // after "=>"; the result's name where it has no text
 };
 
 TEST_F(Jobs, EveryResultHasItsTextAndExitStatus) {
@@ -187,7 +187,7 @@ TEST_F(Jobs, EveryResultHasItsTextAndExitStatus) {
         {"dump of another part", [](sim::TargetConfig& c) { c.deviceId = 0xC029; }, {}, true, 106, 6,
          "DeviceID error"},
         {"short block", [](sim::TargetConfig& c) { c.infoBlock.resize(100); }, {}, true, 113, 13, "Fail"},
-        {"old boot ROM", [](sim::TargetConfig& c) { c.bootVersion = 0x0100; }, {}, true, 117, 17, ""},
+        {"old boot ROM", [](sim::TargetConfig& c) { c.bootVersion = 0x0100; }, {}, true, 117, 17, "ResultOldBoot"},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);

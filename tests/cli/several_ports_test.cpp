@@ -22,9 +22,11 @@ TEST_F(SeveralPorts, TwoBoardsAtOnce) {
         EXPECT_EQ(t->FinishCount(), 2u);
         EXPECT_EQ(Count(run.err, "[" + t->PortPath() + "] 00"), 2u) << run.err;  // two message lines each
     }
-    // One counter for all: the load is 000, the four passes 001 to 004.
-    for (const char* n : {"001 - Repeat Update =>Pass", "004 - Repeat Update =>Pass"})
-        EXPECT_NE(run.err.find(n), std::string::npos) << run.err;
+    // The load is 000; each port numbers its own passes on from there.
+    for (sim::VirtualTarget* t : {&a, &b})
+        for (const char* n : {"] 001 - Repeat Update =>Pass", "] 002 - Repeat Update =>Pass"})
+            EXPECT_NE(run.err.find("[" + t->PortPath() + n), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("003 - "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("000 - Load File =>Pass"), std::string::npos);
     EXPECT_NE(run.err.find("Summary: 4 passed, 0 failed, 0 stopped"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("  " + a.PortPath() + ": 2 passed, 0 failed, 0 stopped"), std::string::npos);

@@ -21,8 +21,10 @@ public:
     bool Terminal() const { return terminal_; }
     int32_t Language() const { return language_; }
 
-    // The shared line counter: each line takes the next number.
+    // The shared line counter: each line takes the next number. The ports of
+    // a run with several count their own lines on from NextNumber().
     uint32_t TakeNumber() { return counter_++; }
+    uint32_t NextNumber() const { return counter_; }
 
     // Slot -1 is no port: a line about the job as a whole.
     // A whole line, above the live lines.

@@ -7,11 +7,28 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
+#include "tools/cli/json.h"
 
 namespace cli {
+namespace {
+
+// A script that asked for JSON gets JSON even when its command line is wrong.
+bool jsonAsked = false;
+
+bool AsksForJson(const Arguments& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--json") return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int UsageError(const std::string& text, const char* usage) {
     std::fprintf(stderr, "kelpie: %s\n\n%s", text.c_str(), usage);
+    if (jsonAsked)
+        std::printf("%s\n", json::Object().String("error", text).Int("exitStatus", kExitUsage).Text().c_str());
     return kExitUsage;
 }
 
@@ -23,6 +40,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return cli::UsageError("a command is missing", cli::MainUsage());
     const std::string command = argv[1];
     const cli::Arguments args(argv + 2, argv + argc);
+    cli::jsonAsked = cli::AsksForJson(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(cli::MainUsage(), stdout);
         return cli::kExitPass;

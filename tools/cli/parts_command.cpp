@@ -6,6 +6,7 @@
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
 #include "tools/cli/json.h"
+#include "tools/cli/rate_rules.h"
 
 namespace cli {
 namespace {
@@ -30,6 +31,10 @@ void PrintJson(const Catalogue& catalogue) {
                             .Int("dataAddress", p.iapAddress)
                             .Int("updatePath", p.updatePath)
                             .String("programmedThrough", p.updatePath == 2 ? "RAM loader" : "boot ROM")
+                            .Add("baudRates", json::Object()
+                                                  .String("serialPort", ProgrammingRates(p, LinkCom).Text())
+                                                  .String("adapters", ProgrammingRates(p, LinkVB60).Text())
+                                                  .Text())
                             .Add("options", json::Array(options))
                             .Text());
     }
@@ -47,6 +52,8 @@ void PrintText(const Catalogue& catalogue) {
         for (const std::string& s : p.Series()) series += (series.empty() ? "" : ", ") + s;
         std::printf("%-8s %-14s flash 0x%05X  data area at 0x%05X  %s\n", p.name.c_str(), series.c_str(),
                     p.flashSize, p.iapAddress, p.updatePath == 2 ? "RAM loader" : "boot ROM");
+        std::printf("         baud rates: %s on a serial port; %s over VB40 and VB60\n",
+                    ProgrammingRates(p, LinkCom).Text().c_str(), ProgrammingRates(p, LinkVB60).Text().c_str());
         for (const PartOption& o : p.options)
             std::printf("           %c %-16s %s\n", o.onByDefault ? '*' : ' ', o.name.c_str(), o.help.c_str());
     }

@@ -121,6 +121,7 @@ struct Child {
     bool inPass = false;
     uint32_t pass = 0;
     uint32_t passStart = 0;
+    uint32_t number = 0;  // of its next message line: each port counts its own
 };
 
 [[noreturn]] void RunChild(const PortsRun& run, size_t index, int reportFd, int controlFd) {
@@ -143,7 +144,7 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
         case 'B':
             child.inPass = true;
             child.pass = uint32_t(std::stoul(rest));
-            view.Begin(int(slot), view.TakeNumber(), run.operation, run.findingDevices);
+            view.Begin(int(slot), child.number++, run.operation, run.findingDevices);
             break;
         case 'W': view.Waiting(int(slot)); break;
         case 'P': view.Progress(int(slot), std::stoi(rest)); break;
@@ -221,6 +222,7 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
         children[i].report = report[0];
         children[i].control = control[1];
         children[i].passStart = 0;
+        children[i].number = view.NextNumber();
     }
     std::vector<pid_t> pids;
     for (const Child& c : children) pids.push_back(c.pid);
