@@ -90,6 +90,35 @@ TEST_F(Faults, RatesNoWireCarriesAreRefusedBeforeAnyFrame) {
     EXPECT_EQ(low.ended.status, 0) << low.err;
 }
 
+TEST_F(Faults, WaitGivesUpOnABoardThatDoesNotAnswer) {
+    sim::TargetConfig silent;
+    silent.silent = true;
+    sim::VirtualTarget& target = Start(silent);
+    const std::string bin = Write("app.bin", Pattern(300, 23));
+    const Finished once = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--wait", "1", bin});
+    EXPECT_EQ(once.ended.status, 4) << once.out;
+    EXPECT_NE(once.out.find("001 - Update Target =>Not find device   ["), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find("no board answered within 1 s (--wait)"), std::string::npos) << once.out;
+
+    // In a repetition a board that did not answer is a failure, and the next one is looked for.
+    const Finished repeat = RunKelpie(
+        {"update", "-p", "RZ-310", "-P", target.PortPath(), "--wait", "1", "--repeat", "2", "--json", bin});
+    EXPECT_EQ(repeat.ended.status, 4) << repeat.err;
+    const Json doc = ParsedJson(repeat.out);
+    ASSERT_EQ(doc["runs"].Size(), 2u) << repeat.err;
+    EXPECT_EQ(doc["runs"][1]["code"].Int(), 104);
+    EXPECT_EQ(doc["summary"]["failures"].Int(), 2);
+    const Finished stopOnFail = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--wait", "1",
+                                           "--repeat", "3", "--stop-on-fail", "--json", bin});
+    EXPECT_EQ(ParsedJson(stopOnFail.out)["runs"].Size(), 1u) << stopOnFail.err;
+
+    // A board that answers in time is programmed as usual.
+    target.SetSilent(false);
+    const Finished found = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--wait",
+                                      "5", bin});
+    EXPECT_EQ(found.ended.status, 0) << found.out;
+}
+
 TEST_F(Faults, AWrongCommandLineStillGivesAJsonDocument) {
     const struct {
         std::vector<std::string> args;

@@ -73,6 +73,7 @@ int RunJob(Command command, const Arguments& args) {
     job.image.assign(buffer.Bytes().begin(), buffer.Bytes().end());
     job.repeat = options.repeat;
     job.stopOnFail = options.stopOnFail;
+    job.waitMs = options.waitSeconds * 1000;
 
     const int32_t operationEntry =
         dump ? kelpie::text::DumpInfo : (options.repeat == 1 ? kelpie::text::UpdateTarget : kelpie::text::RepeatUpdate);

@@ -183,6 +183,15 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
                 error = "--repeat: '" + text + "' is not a count of passes (1 or more) or 'forever'";
                 return false;
             }
+        } else if (arg == "--wait") {
+            if (hex2bin) return refuse();
+            if (!value(text)) return false;
+            uint64_t v = 0;
+            if (!ParseDecimal(text, 86400, v) || v == 0) {
+                error = "--wait: '" + text + "' is not a number of seconds from 1 to 86400";
+                return false;
+            }
+            options.waitSeconds = uint32_t(v);
         } else if (arg == "--stop-on-fail") {
             if (!update) return refuse();
             options.stopOnFail = true;

@@ -33,6 +33,7 @@ struct JobOptions {
     int32_t language = 0;
     uint32_t repeat = 1;  // passes per port; 0 until stopped
     bool stopOnFail = false;
+    uint32_t waitSeconds = 0;  // how long a pass looks for its board; 0: until stopped
     std::string output;  // dump: the data file; hex2bin: the binary file ("-" is standard output)
     bool help = false;
 };

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <thread>
 
+#include "platform/tick.h"
 #include "tools/cli/identity_text.h"
 #include "tools/cli/interrupts.h"
 #include "tools/cli/question_box.h"
@@ -15,7 +16,10 @@ constexpr int kWatchStepMs = 10;  // the window drives its progress bar at this 
 
 }  // namespace
 
-int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control) {
+int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control,
+                    const CallLimits& limits) {
+    if (limits.timedOut) *limits.timedOut = false;
+    const uint64_t giveUpAt = limits.waitMs ? platform::MonotonicMs() + limits.waitMs : 0;
     std::atomic_ref<int16_t>(*job.progress).store(-1);
     std::atomic_ref<int32_t>(*job.stopFlag).store(0);
 
@@ -77,6 +81,14 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
                 sink.Progress(progress);
             }
             shown = progress;
+        }
+        KelpieIdentity id{};
+        // Nobody answered in time. The identity is this call's once the call
+        // has run past the wait: a previous call's is cleared when this one starts.
+        if (giveUpAt && !stopSent && platform::MonotonicMs() >= giveUpAt && !KelpieGetIdentity(&job, &id)) {
+            std::atomic_ref<int32_t>(*job.stopFlag).store(1);
+            if (limits.timedOut) *limits.timedOut = true;
+            stopSent = true;
         }
         if (control.StopRequested() && !stopSent) {
             std::atomic_ref<int32_t>(*job.stopFlag).store(1);

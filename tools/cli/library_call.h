@@ -12,8 +12,17 @@ namespace cli {
 
 enum class LibraryJob { Dump, Update, Identify };
 
+// How long a call may look for the target: 0 waits until it answers or the
+// call is stopped. A call that found nobody in time was stopped through its
+// stop cell, which leaves the link closed as any stop does.
+struct CallLimits {
+    uint32_t waitMs = 0;
+    bool* timedOut = nullptr;  // set when the wait ran out
+};
+
 // Sets the progress cell to -1 and the stop cell to 0 first, as before every
 // call. Returns the low 16 bits of the result.
-int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control);
+int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control,
+                    const CallLimits& limits = {});
 
 }  // namespace cli

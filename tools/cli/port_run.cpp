@@ -88,8 +88,12 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
 
         PassResult result;
         result.pass = pass;
-        result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control);
+        bool timedOut = false;
+        result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control, {portJob.waitMs, &timedOut});
         result.elapsedMs = platform::TickCount() - start;
+        // A board that did not answer in time is a board not found; the run goes on.
+        timedOut = timedOut && result.code == ResultStopped;
+        if (timedOut) result.code = ResultNoDevice;
         KelpieIdentity identity{};
         if (KelpieGetIdentity(&job, &identity)) result.identityJson = IdentityJson(identity);
         const bool portGone = KelpieLinkLost(&job) != 0;
@@ -99,9 +103,11 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         sink.End(result);
         if (const std::string more = ResultExplanation(identity, PartName(portJob.partIndex)); !more.empty())
             sink.Note(more);
+        if (timedOut)
+            sink.Note("no board answered within " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
         results.push_back(result);
 
-        if (control.StopRequested() || EndsRepetition(result.code) || portGone) break;
+        if (control.StopRequested() || (EndsRepetition(result.code) && !timedOut) || portGone) break;
         if (portJob.stopOnFail && result.code != ResultPass) break;
         if (portJob.repeat != 0 && pass >= portJob.repeat) break;
     }

@@ -22,6 +22,7 @@ struct PortJob {
     std::vector<uint8_t> image;  // what an update programs
     uint32_t repeat = 1;         // 0: until stopped
     bool stopOnFail = false;
+    uint32_t waitMs = 0;         // how long a pass looks for its board; 0: until stopped
 };
 
 // "VB40" and "VB60" are the adapters; anything else is a serial device.
