@@ -37,9 +37,15 @@ int32_t RunJob(JobRequest* job, Flow flow) {
 
 extern "C" KELPIE_EXPORT int32_t DumpInfo(JobRequest* job) { return RunJob(job, kelpie::DumpInfoFlow); }
 
-extern "C" KELPIE_EXPORT int32_t UpdateMCU(JobRequest* job) { return RunJob(job, kelpie::UpdateFlow); }
+extern "C" KELPIE_EXPORT int32_t UpdateMCU(JobRequest* job) {
+    return RunJob(job, [](JobRequest* j) { return kelpie::UpdateFlow(j, false); });
+}
 
 extern "C" KELPIE_EXPORT int32_t KelpieIdentify(JobRequest* job) { return RunJob(job, kelpie::IdentifyFlow); }
+
+extern "C" KELPIE_EXPORT int32_t KelpieUpdateVerified(JobRequest* job) {
+    return RunJob(job, [](JobRequest* j) { return kelpie::UpdateFlow(j, true); });
+}
 
 extern "C" KELPIE_EXPORT int32_t KelpieGetIdentity(const JobRequest* job, KelpieIdentity* identity) {
     if (!identity) return 0;

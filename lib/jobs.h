@@ -13,11 +13,12 @@ void TakeLink(const JobRequest* job);
 uint16_t DumpInfoFlow(JobRequest* job);
 uint16_t InfoRead(JobRequest* job);
 
-uint16_t UpdateFlow(JobRequest* job);
+// verify: check the image in flash after programming where the target can tell.
+uint16_t UpdateFlow(JobRequest* job, bool verify = false);
 // Finds the target and reads who it is; changes nothing on it.
 uint16_t IdentifyFlow(JobRequest* job);
 // The update through a loader placed in the target's RAM.
-uint16_t LoaderUpdate(JobRequest* job);
+uint16_t LoaderUpdate(JobRequest* job, bool verify);
 
 // The lock question in the language of ".//Setting.ini"; true when answered Yes.
 bool AskToLock();

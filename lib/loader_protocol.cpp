@@ -141,4 +141,26 @@ uint16_t LoaderProgram(const JobRequest* job) {
     return ResultPass;
 }
 
+uint32_t LoaderCrc32(const uint8_t* bytes, uint32_t count) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+uint16_t LoaderVerify(const JobRequest* job) {
+    if (job->bufferSize <= 0) return ResultPass;  // nothing was programmed, nothing to compare
+    uint8_t frame[5] = {};
+    LoaderFrameHead(frame, 5, LoaderCmdVerify);
+    uint8_t reply[9];
+    if (Exchange(frame, 5, reply, 9) == ExchangeFault::None && reply[3] == LoaderCmdVerify) {
+        const uint32_t crc = uint32_t(reply[4]) << 24 | uint32_t(reply[5]) << 16 | uint32_t(reply[6]) << 8 | reply[7];
+        if (crc == LoaderCrc32(job->buffer, uint32_t(job->bufferSize))) return ResultPass;
+    }
+    // As after a failed program frame, the link stays open for the restart that follows.
+    return ResultVerifyFailed;
+}
+
 }  // namespace kelpie

@@ -12,6 +12,7 @@ namespace kelpie {
 enum LoaderCommand : uint8_t {
     LoaderCmdPing = 0x00,
     LoaderCmdProgram = 0x01,
+    LoaderCmdVerify = 0xC3,
     LoaderCmdRamWrite = 0x02,
     LoaderCmdSetBaud = 0x20,
     LoaderCmdWriteWord = 0x32,
@@ -40,6 +41,12 @@ uint16_t LoaderClearProtect();
 uint16_t LoaderReset(const JobRequest* job);
 uint16_t LoaderWriteWord(uint32_t word, uint32_t address);
 uint16_t LoaderProgram(const JobRequest* job);
+// Asks the loader for the CRC-32 of what it programmed and compares it with
+// the job's image: 101, or 118 on a mismatch or a failed exchange.
+uint16_t LoaderVerify(const JobRequest* job);
+
+// CRC-32 as the loader computes it (reflected 0xEDB88320, zip's).
+uint32_t LoaderCrc32(const uint8_t* bytes, uint32_t count);
 
 // Downloads the part's loader image into the target's RAM: 101, 102 (no
 // image; link untouched) or 111 (link closed).

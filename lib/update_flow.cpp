@@ -23,10 +23,10 @@ uint16_t FinishWith(uint16_t result) {
 
 }  // namespace
 
-uint16_t UpdateFlow(JobRequest* job) {
+uint16_t UpdateFlow(JobRequest* job, bool verify) {
     const PartRecord* row = CatalogueRow(job->partIndex);
     if (!row) return ResultDeviceId;  // no part chosen: no target can be the right one
-    if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job);
+    if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job, verify);
     if (job->bufferSize < 0 || (job->bufferSize > 0 && !job->buffer)) return ResultProgramFailed;
 
     uint16_t r = BootHandshake(job);

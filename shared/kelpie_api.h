@@ -43,7 +43,9 @@ enum {
     ResultResetFailed = 114,
     ResultSetProtectFailed = 115,
     ResultClearProtectFailed = 116,
-    ResultOldBoot = 117
+    ResultOldBoot = 117,
+    /* KelpieUpdateVerified only: the flash does not hold the image after programming. */
+    ResultVerifyFailed = 118
 };
 
 typedef struct JobRequest {
@@ -114,6 +116,16 @@ KELPIE_EXPORT int32_t KelpieGetIdentity(const JobRequest *job, KelpieIdentity *i
  * answered, 103 when stopped, 104 when no target answered, 9 when an adapter
  * could not be released. */
 KELPIE_EXPORT int32_t KelpieIdentify(JobRequest *job);
+
+/* UpdateMCU with the image checked in flash after programming, where the
+ * target can tell: a part programmed through its RAM loader returns the
+ * CRC-32 of exactly the range it programmed in this run, and a CRC that
+ * differs from the image's ends the update with ResultVerifyFailed (after the
+ * restart that ends every loader update). On parts programmed through their
+ * boot ROM it is UpdateMCU: the boot ROM checks each block's sum before
+ * writing it and has no read-back. Everything else is UpdateMCU's, byte for
+ * byte. */
+KELPIE_EXPORT int32_t KelpieUpdateVerified(JobRequest *job);
 
 /* Message boxes the library shows (the lock question and a few short notes).
  * style 0x00: OK only; 0x24: Yes/No with a question icon.

@@ -28,6 +28,9 @@ int32_t ResultTextEntry(int32_t code, JobColumn column) {
 }
 
 std::u16string_view ResultText(int32_t code, JobColumn column, int32_t language) {
+    // The verified update's own result has no entry of the window's table.
+    if ((code & 0xFFFF) == ResultVerifyFailed && column == JobColumn::Update)
+        return language == 0 ? u"Verify error" : u"校验错误";
     const int32_t entry = ResultTextEntry(code, column);
     return entry < 0 ? std::u16string_view{} : UiTextOf(entry, language);
 }

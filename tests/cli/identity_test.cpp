@@ -70,5 +70,28 @@ TEST_F(Identity, BaudAutoProgramsAtTheTargetsHighestRate) {
     EXPECT_EQ(target.SessionCount(), 1u) << "one handshake";
 }
 
+TEST_F(Identity, UpdateVerifiesTheImageInFlashUnlessToldNot) {
+    Bytes image = Pattern(2000, 33);
+    image[77] &= 0xFE;  // bit 0 must be programmed there
+    const std::string bin = Write("app.bin", image);
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    config.flashStuckBit = 77 * 8;
+    sim::VirtualTarget& target = Start(config);
+    const Finished verified = RunKelpie({"update", "-p", "RZ-510", "-P", target.PortPath(), "--no-lock", "--json", bin});
+    EXPECT_EQ(verified.ended.status, 20) << verified.err;
+    EXPECT_NE(verified.err.find("=>Verify error   ["), std::string::npos) << verified.err;
+    EXPECT_EQ(ParsedJson(verified.out)["runs"][0]["name"].string, "ResultVerifyFailed");
+
+    const Finished unverified = RunKelpie({"update", "-p", "RZ-510", "-P", target.PortPath(), "--no-lock", "--no-verify", bin});
+    EXPECT_EQ(unverified.ended.status, 0) << unverified.out;
+
+    sim::TargetConfig sound;
+    sound.part = "RZ-510";
+    sim::VirtualTarget& good = Start(sound);
+    const Finished pass = RunKelpie({"update", "-p", "RZ-510", "-P", good.PortPath(), "--no-lock", bin});
+    EXPECT_EQ(pass.ended.status, 0) << pass.out;
+}
+
 }  // namespace
 }  // namespace clitest

@@ -36,7 +36,8 @@ TEST(ResultText, ByCodeAndJob) {
         {ResultComOpenFailed, u"", u"", u""},
         {ResultCloseFailed, u"", u"", u""},
         {ResultOldBoot, u"", u"", u""},
-        {118, u"", u"", u""},
+        {ResultVerifyFailed, u"", u"Verify error", u"校验错误"},
+        {119, u"", u"", u""},
         {0, u"", u"", u""},
     };
     for (const Row& r : rows) {

@@ -8,6 +8,7 @@ int ExitStatusForResult(int32_t code) {
     code &= 0xFFFF;
     if (code == ResultPass) return kExitPass;
     if (code == ResultCloseFailed) return kExitCloseFailed;
+    if (code == ResultVerifyFailed) return kExitVerifyFailed;
     if (code >= ResultComOpenFailed && code <= ResultOldBoot) return code - 100;
     return kExitUnknownResult;
 }

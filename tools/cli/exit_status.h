@@ -14,6 +14,7 @@ inline constexpr int kExitMixed = 1;
 // Result 102 and 103 to 117 map to 2 and 3 to 17 (the code minus 100).
 inline constexpr int kExitCloseFailed = 18;  // result 9: an adapter could not be released
 inline constexpr int kExitUnknownResult = 19;
+inline constexpr int kExitVerifyFailed = 20;  // result 118: the flash does not hold the image
 inline constexpr int kExitUsage = 64;      // the command line is wrong
 inline constexpr int kExitImage = 65;      // an image file could not be opened or does not fit
 inline constexpr int kExitOutput = 73;     // an output file could not be written

@@ -87,6 +87,8 @@ const char* UpdateUsage() {
            "  --repeat N|forever    program board after board: N passes, or until Ctrl-C;\n"
            "                        a summary of passes and failures follows\n"
            "  --stop-on-fail        end the repetition at the first failure\n"
+           "  --no-verify           skip the check of the image in flash after programming\n"
+           "                        (parts programmed through their RAM loader)\n"
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output; messages go to\n"
            "                        standard error\n"

@@ -63,7 +63,10 @@ int RunJob(Command command, const Arguments& args) {
     }
 
     PortJob job;
-    job.kind = info ? LibraryJob::Identify : dump ? LibraryJob::Dump : LibraryJob::Update;
+    job.kind = info ? LibraryJob::Identify
+               : dump ? LibraryJob::Dump
+               : options.verify ? LibraryJob::UpdateVerified
+                                : LibraryJob::Update;
     job.partIndex = options.part->index;
     job.loaderPath = options.part->updatePath == 2;
     job.checkRate = options.checkRate;

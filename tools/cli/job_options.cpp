@@ -192,6 +192,9 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
                 return false;
             }
             options.waitSeconds = uint32_t(v);
+        } else if (arg == "--no-verify") {
+            if (!update) return refuse();
+            options.verify = false;
         } else if (arg == "--stop-on-fail") {
             if (!update) return refuse();
             options.stopOnFail = true;

@@ -33,7 +33,8 @@ struct JobOptions {
     int32_t language = 0;
     uint32_t repeat = 1;  // passes per port; 0 until stopped
     bool stopOnFail = false;
-    uint32_t waitSeconds = 0;  // how long a pass looks for its board; 0: until stopped
+    uint32_t waitSeconds = 0;
+    bool verify = true;  // update: check the image in flash where the part can tell  // how long a pass looks for its board; 0: until stopped
     std::string output;  // dump: the data file; hex2bin: the binary file ("-" is standard output)
     bool help = false;
 };

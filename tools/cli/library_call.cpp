@@ -32,7 +32,8 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         inner = std::thread([&] {
             const int32_t r = kind == LibraryJob::Dump       ? DumpInfo(&job)
                               : kind == LibraryJob::Identify ? KelpieIdentify(&job)
-                                                             : UpdateMCU(&job);
+                              : kind == LibraryJob::UpdateVerified ? KelpieUpdateVerified(&job)
+                                                                   : UpdateMCU(&job);
             result.store(r & 0xFFFF);
             running.store(false);
         });
@@ -47,7 +48,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         KelpieIdentity id{};
         if (identitySaid || !KelpieGetIdentity(&job, &id)) return;
         sink.Note(IdentityLine(id));
-        if (kind == LibraryJob::Update && job.baudRate == 0 && id.updatePath == 1 && id.maxBaud)
+        if (kind != LibraryJob::Dump && kind != LibraryJob::Identify && job.baudRate == 0 && id.updatePath == 1 && id.maxBaud)
             sink.Note("--baud auto: programmed at " + std::to_string(id.maxBaud) + " baud, the highest this target makes");
         identitySaid = true;
     };

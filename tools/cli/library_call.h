@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class LibraryJob { Dump, Update, Identify };
+enum class LibraryJob { Dump, Update, UpdateVerified, Identify };
 
 // How long a call may look for the target: 0 waits until it answers or the
 // call is stopped. A call that found nobody in time was stopped through its

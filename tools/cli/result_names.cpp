@@ -24,6 +24,7 @@ std::string ResultName(int32_t code) {
         case ResultSetProtectFailed: return "ResultSetProtectFailed";
         case ResultClearProtectFailed: return "ResultClearProtectFailed";
         case ResultOldBoot: return "ResultOldBoot";
+        case ResultVerifyFailed: return "ResultVerifyFailed";
         default: return "Result" + std::to_string(code & 0xFFFF);
     }
 }

@@ -165,6 +165,7 @@ void FramedBootRom::RamWrite(SimClock::time_point at) {
     ramStarted_ = false;
     ++loaderStarts_;
     Log(EventKind::LoaderStarted, at);
+    chip_.SetStuckBit(config_.flashStuckBit);
     AfterRun(chip_.StartProgram(RZ510_LOADER_BASE), at);
 }
 

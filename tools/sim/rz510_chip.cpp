@@ -193,7 +193,9 @@ void Rz510Chip::FlashWrite(uint32_t offset, unsigned size, uint32_t value) {
         status_ |= RZ510_FLASHC_SR_PGERR;
         return;
     }
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    if (stuckBit_ && *stuckBit_ / 8 >= offset && *stuckBit_ / 8 < offset + 4)
+        bytes[*stuckBit_ / 8 - offset] |= uint8_t(1u << (*stuckBit_ % 8));
     flash_.Program(offset, bytes);
     status_ |= RZ510_FLASHC_SR_EOP;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -32,6 +33,9 @@ public:
 
     // A new board: erased flash, factory option words.
     void NewBoard();
+    // A flash cell that does not program: this bit (byte offset * 8 + bit)
+    // stays 1 whatever is written; none when empty.
+    void SetStuckBit(std::optional<uint32_t> bit) { stuckBit_ = bit; }
     // What the boot ROM does with a RAM write; false outside the RAM.
     bool WriteRam(uint32_t address, std::span<const uint8_t> data);
 
@@ -78,6 +82,7 @@ private:
 
     State state_ = State::BootRom;
     std::unique_ptr<ThumbCore> core_;
+    std::optional<uint32_t> stuckBit_;
 };
 
 }  // namespace sim

@@ -74,6 +74,9 @@ struct TargetConfig {
     // A chip with a RAM loader: how long its boot ROM stays deaf after the
     // loader restarts it (a slow restart).
     uint32_t restartDelayMs = 0;
+    // A chip with a RAM loader: a flash cell that does not program. This bit
+    // (byte offset from the flash's start * 8 + bit) stays 1 whatever is written.
+    std::optional<uint32_t> flashStuckBit;
 };
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 
 enum {
     CmdProgram = 0x01,
+    CmdVerify = 0xC3,
     CmdWriteWord = 0x32,
     CmdClearProtect = 0xA5,
     CmdSetProtect = 0xAA,
@@ -20,6 +21,8 @@ enum {
 static uint8_t frame[FRAME_MAX];
 static uint32_t programBase;
 static uint32_t programSize;
+/* How far from programBase this run has programmed; verify covers no more. */
+static uint32_t programmedEnd;
 
 static uint32_t BigEndian(const uint8_t *p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
@@ -81,6 +84,7 @@ static void Program(uint32_t length) {
     if (length == 18u) {
         programBase = BigEndian(&frame[8]);
         programSize = BigEndian(&frame[12]);
+        programmedEnd = 0;
         Reply(CmdProgram, programSize == 0 || FlashErase(programBase, programSize));
         return;
     }
@@ -102,8 +106,31 @@ static void Program(uint32_t length) {
         Refuse(CmdProgram);
         return;
     }
+    if (offset + 256u > programmedEnd) programmedEnd = offset + 256u;
     const uint8_t content[8] = {frame[8], frame[9], frame[10], frame[11], 0, 0, 0, 0};
     Answer('S', CmdProgram, content, sizeof content);
+}
+
+/* CRC-32 (the reflected 0xEDB88320 polynomial, as zip and Ethernet use it). */
+static uint32_t Crc32(const uint8_t *p, uint32_t count) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < count; ++i) {
+        crc ^= p[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+/* The CRC of exactly what this run programmed, and nothing else: a protected
+ * chip's own firmware must not be readable through it. */
+static void Verify(uint32_t length) {
+    if (length != 5u || programSize == 0u || programmedEnd < programSize) {
+        Refuse(CmdVerify);
+        return;
+    }
+    const uint32_t crc = Crc32((const uint8_t *)programBase, programSize);
+    const uint8_t content[4] = {(uint8_t)(crc >> 24), (uint8_t)(crc >> 16), (uint8_t)(crc >> 8), (uint8_t)crc};
+    Answer('S', CmdVerify, content, sizeof content);
 }
 
 static void WriteWord(uint32_t length) {
@@ -137,6 +164,7 @@ void LoaderMain(void) {
                 Reply(command, length == 5u && FlashMassErase() && SetReadProtection(RZ510_RDP_UNLOCKED));
                 break;
             case CmdProgram: Program(length); break;
+            case CmdVerify: Verify(length); break;
             case CmdWriteWord: WriteWord(length); break;
             case CmdReset:
                 Done(command);

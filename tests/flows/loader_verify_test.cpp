@@ -1,0 +1,62 @@
+// The loader's verify step on its own, against the virtual chip running the
+// real loader: the CRC as zip computes it, over this run's programming only.
+#include <gtest/gtest.h>
+
+#include "kelpie_api.h"
+#include "lib/link.h"
+#include "lib/loader_protocol.h"
+#include "lib/step_codes.h"
+#include "platform/serial_port.h"
+#include "support/pattern.h"
+#include "tools/sim/virtual_target.h"
+
+namespace flows {
+namespace {
+
+using testsupport::Pattern;
+
+constexpr int32_t kRz510 = 6;
+
+TEST(LoaderCrc, IsTheCrcOfZip) {
+    const std::string check = "123456789";
+    EXPECT_EQ(kelpie::LoaderCrc32(reinterpret_cast<const uint8_t*>(check.data()), 9), 0xCBF43926u);
+    EXPECT_EQ(kelpie::LoaderCrc32(nullptr, 0), 0u);
+}
+
+// The loader answers for this run's programming only: before any, it refuses.
+TEST(LoaderVerify, CoversOnlyWhatThisRunProgrammed) {
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    sim::VirtualTarget target(config);
+    ASSERT_TRUE(target.Ok());
+    const auto opened = platform::SerialOpen(target.PortPath());
+    ASSERT_GE(opened.fd, 0);
+    std::vector<uint8_t> image = Pattern(700);
+    int16_t progress = -1;
+    int32_t stop = 0;
+    JobRequest job{};
+    job.linkKind = LinkCom;
+    job.comHandle = opened.fd;
+    job.checkRate = 9600;
+    job.baudRate = 115200;
+    job.partIndex = kRz510;
+    job.buffer = image.data();
+    job.bufferSize = int32_t(image.size());
+    job.progress = &progress;
+    job.stopFlag = &stop;
+
+    kelpie::linkState.kind = LinkCom;
+    kelpie::linkState.comHandle = opened.fd;
+    ASSERT_EQ(kelpie::LinkOpen(500, 9600), kelpie::StepDone);
+    ASSERT_EQ(kelpie::LoaderPing(), ResultPass);
+    ASSERT_EQ(kelpie::LoaderSetBaud(&job), ResultPass);
+    ASSERT_EQ(kelpie::LoaderLoadRam(&job), ResultPass);
+    EXPECT_EQ(kelpie::LoaderVerify(&job), ResultVerifyFailed) << "nothing programmed yet in this run";
+    ASSERT_EQ(kelpie::LoaderProgram(&job), ResultPass);
+    EXPECT_EQ(kelpie::LoaderVerify(&job), ResultPass);
+    ASSERT_EQ(kelpie::LoaderReset(&job), ResultPass);
+    platform::SerialClose(opened.fd);
+}
+
+}  // namespace
+}  // namespace flows
