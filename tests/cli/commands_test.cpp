@@ -183,6 +183,8 @@ TEST_F(Hex2Bin, DataAreaFileGivesTheLeadInOfErasedBytes) {
 TEST_F(Hex2Bin, FilesThatDoNotLoad) {
     const std::string fits = Write("fits.bin", Pattern(0x7800, 6));
     const std::string tooLong = Write("long.bin", Pattern(0x7801, 7));
+    const std::string badHex = Write("bad.hex", std::string(":0300000001020CEE\n:0300030004050FE7\n:00000001FF\n"));
+    const std::string noEnd = Write("no_end.hex", std::string(":0300000001020CEE\n"));
     struct Case {
         std::vector<std::string> files;
         std::string line, why;
@@ -192,6 +194,8 @@ TEST_F(Hex2Bin, FilesThatDoNotLoad) {
         {{tooLong}, "000 - Load File =>File is too large !   [", "does not end within"},
         {{fits, fits + "@0x1"}, "001 - Load File =>File is too large !   [", "0x07800 bytes"},
         {{fits + "@0xFFFFFFFF"}, "000 - Load File =>File is too large !   [", "does not end within"},
+        {{fits, badHex}, "001 - Load File =>HEX file error   [", badHex + ": line 2: checksum mismatch"},
+        {{noEnd}, "000 - Load File =>HEX file error   [", noEnd + ": line 2: no end-of-file record"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"hex2bin", "--part", "RZ-310", "-o", dir_.File("out.bin")};
