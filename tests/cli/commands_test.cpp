@@ -75,6 +75,25 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
     }
 }
 
+// Found by the argument fuzzer: an empty argument (an unset variable in a
+// script) was taken for an image file or a port, and failed later as a file or
+// port that cannot be opened, with an empty name in the message.
+TEST_F(UsageErrors, EmptyNamesAreRefused) {
+    const std::string app = Write("app.bin", Pattern(64, 1));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", ""}, "an image file name is empty"},
+        {{"hex2bin", "-o", "x", app, ""}, "an image file name is empty"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "@0x100"}, "'@0x100': no file name before @"},
+        {{"update", "--part", "RZ-310", "--port", "", app}, "--port: the port name is empty"},
+        {{"dump", "--part", "RZ-310", "--port=", "-o", "x"}, "--port: the port name is empty"},
+    };
+    for (const auto& [args, text] : cases) {
+        const Finished run = RunKelpie(args);
+        EXPECT_EQ(run.ended.status, kUsage) << text << "\n" << run.err;
+        EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+    }
+}
+
 TEST(Parts, ListTheCatalogue) {
     const Finished run = RunKelpie({"parts"});
     ASSERT_EQ(run.ended.status, 0);
