@@ -12,7 +12,6 @@ namespace kelpie {
 namespace {
 
 constexpr uint8_t kRequestStart = 0x50;  // 'P'
-constexpr uint8_t kReplyStart = 0x53;    // 'S'
 
 enum class ExchangeFault { None, Write, Read, Check };
 
@@ -45,18 +44,6 @@ void LoaderFrameHead(uint8_t* frame, uint32_t length, uint8_t command) {
 
 void PutBigEndian32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * (3 - i)));
-}
-
-uint8_t LoaderChecksum(const uint8_t* bytes, uint32_t count) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i) sum += bytes[i];
-    return uint8_t(sum);
-}
-
-bool LoaderCheckReply(const uint8_t* bytes, uint32_t length) {
-    if (length < 4) return false;
-    return bytes[0] == kReplyStart && bytes[1] == uint8_t(length >> 8) && bytes[2] == uint8_t(length) &&
-           bytes[length - 1] == LoaderChecksum(bytes, length - 1);
 }
 
 uint16_t LoaderPing() { return SimpleCommand(LoaderCmdPing, ResultNoDevice); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kelpie_api.h"
+#include "lib/loader_reply.h"
 
 namespace kelpie {
 
@@ -29,10 +30,6 @@ constexpr uint32_t kLoaderRamBase = 0x20000400;
 void LoaderFrameHead(uint8_t* frame, uint32_t length, uint8_t command);
 void PutBigEndian32(uint8_t* at, uint32_t value);
 
-// Low 8 bits of the sum of the first count bytes.
-uint8_t LoaderChecksum(const uint8_t* bytes, uint32_t count);
-// True for an 'S' frame of exactly the expected length with a good sum.
-bool LoaderCheckReply(const uint8_t* bytes, uint32_t length);
 
 uint16_t LoaderPing();
 uint16_t LoaderSetBaud(const JobRequest* job);

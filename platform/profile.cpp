@@ -19,8 +19,10 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 struct Line {
     std::string_view text;  // without its line end
-    std::string_view end;   // "\n", "\r\n" or "" for a last line without one
+    std::string_view end;   // "\n", "\r\n"; for the last line also "\r" or ""
 };
+
+bool EndsWithLineFeed(const Line& line) { return !line.end.empty() && line.end.back() == '\n'; }
 
 std::vector<Line> SplitLines(std::string_view content) {
     std::vector<Line> lines;
@@ -28,7 +30,15 @@ std::vector<Line> SplitLines(std::string_view content) {
     while (pos < content.size()) {
         const size_t nl = content.find('\n', pos);
         if (nl == std::string_view::npos) {
-            lines.push_back({content.substr(pos), {}});
+            // A CR LF cut short at the end of the file: the CR ends the line as the
+            // pair would, so adding the LF later changes no line's text.
+            std::string_view text = content.substr(pos);
+            std::string_view end;
+            if (!text.empty() && text.back() == '\r') {
+                end = text.substr(text.size() - 1);
+                text.remove_suffix(1);
+            }
+            lines.push_back({text, end});
             break;
         }
         size_t textEnd = nl;
@@ -234,7 +244,7 @@ ProfileWriteError ProfileWriteString(const std::string& path, std::u16string_vie
     const std::vector<Line> lines = SplitLines(body);
     std::string_view eol = "\n";
     for (const Line& l : lines)
-        if (!l.end.empty()) {
+        if (EndsWithLineFeed(l)) {
             eol = l.end;
             break;
         }
@@ -259,13 +269,14 @@ ProfileWriteError ProfileWriteString(const std::string& path, std::u16string_vie
         out.append(l.text);
         out.append(l.end);
         if (!found.keyLine && found.sectionFound && i == found.lastSectionLine) {
-            if (l.end.empty()) out += eol;
+            const bool lastLine = !EndsWithLineFeed(l);
+            if (lastLine) out += l.end.empty() ? eol : std::string_view("\n");
             out += keyLine();
-            out += l.end.empty() ? std::string_view{} : eol;
+            out += lastLine ? std::string_view{} : eol;
         }
     }
     if (!found.sectionFound) {
-        if (!out.empty() && out.back() != '\n' && out.size() > (bom ? kBom.size() : 0)) out += eol;
+        if (out.size() > (bom ? kBom.size() : 0) && out.back() != '\n') out += out.back() == '\r' ? std::string_view("\n") : eol;
         out += "[" + sectionText + "]";
         out += eol;
         out += keyLine();

@@ -70,19 +70,19 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             ++i;
             continue;
         }
-        if (i + size_t(extra) >= text.size()) {  // truncated sequence at the end
+        size_t k = 1;
+        for (; k <= size_t(extra); ++k) {
+            if (i + k == text.size()) break;
+            const unsigned char cb = static_cast<unsigned char>(text[i + k]);
+            if ((cb & 0xC0) != 0x80) break;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (i + k == text.size() && k <= size_t(extra)) {
+            // Cut short by the end of the text: one replacement for all of it.
             AppendUtf16(out, 0xFFFD);
             break;
         }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cb = static_cast<unsigned char>(text[i + k]);
-            if ((cb & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (cb & 0x3F);
-        }
+        const bool ok = k > size_t(extra);
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             AppendUtf16(out, 0xFFFD);

@@ -31,6 +31,7 @@ LoadResult CodeBuffer::Reload(uint32_t flashSize) {
 
 LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& upperExtension, const InsertArea& area,
                                 uint32_t flashSize) try {
+    hexRefusal_ = {};
     const uint32_t room = RoomAt(area.insertOffset, flashSize);
     const bool isHex = IsIntelHexExtension(upperExtension);
 
@@ -45,7 +46,16 @@ LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& uppe
         case FileReadResult::TooLarge:
             return LoadResult::FileTooLarge;
     }
-    if (isHex && ParseIntelHex(image, room) != HexResult::Ok) return LoadResult::FileTooLarge;
+    if (isHex) {
+        switch (ParseIntelHex(image, room, &hexRefusal_)) {
+            case HexResult::Ok:
+                break;
+            case HexResult::SpanTooLarge:
+                return LoadResult::FileTooLarge;
+            default:
+                return LoadResult::BadHexFile;
+        }
+    }
     if (!FitsInFlash(area.insertOffset, image.size(), flashSize)) return LoadResult::FileTooLarge;
 
     // Everything new is built aside and only then swapped in, so a failure

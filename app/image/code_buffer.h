@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/image/buffer_state.h"
+#include "app/image/intel_hex.h"
 #include "app/image/load_result.h"
 
 namespace kelpie {
@@ -44,11 +45,14 @@ public:
     const std::string& LastFilePath() const { return lastFilePath_; }
     // Its extension, upper-cased.
     const std::string& LastFileExt() const { return lastFileExt_; }
+    // Why the last load ended in BadHexFile, and at which line.
+    const HexRefusal& LastHexRefusal() const { return hexRefusal_; }
 
     // Loads the file at `path` (UTF-8) where `area` says; no area means the
     // insert-area dialog was cancelled. Files ending in ".hex" (any case) are
-    // read as Intel HEX, all others as raw bytes. Anything but Pass leaves the
-    // buffer, its state, its display and the remembered file exactly as they were.
+    // read as Intel HEX, all others as raw bytes; a broken HEX file is refused as
+    // a whole. Anything but Pass leaves the buffer, its state, its display and the
+    // remembered file exactly as they were.
     LoadResult Load(const std::string& path, const std::optional<InsertArea>& area, uint32_t flashSize);
 
     // Loads the last file again at the place it went last time, without asking.
@@ -73,6 +77,7 @@ private:
     std::string lastFilePath_;
     std::string lastFileExt_;
     InsertArea lastArea_;  // where the last file went, for a reload
+    HexRefusal hexRefusal_;
 };
 
 }  // namespace kelpie

@@ -19,22 +19,41 @@ enum RecordType : uint8_t {
 
 constexpr uint64_t kAddressSpace = uint64_t{1} << 32;
 
-// Calls onData(start, bytes) for every data record, in file order, until the
-// file ends or a record ends the reading. Both passes walk through here, so they
-// see exactly the same records.
+HexResult ReasonOf(HexLineKind kind) {
+    switch (kind) {
+        case HexLineKind::NotARecord: return HexResult::NotARecord;
+        case HexLineKind::Truncated: return HexResult::Truncated;
+        case HexLineKind::TooLong: return HexResult::TooLong;
+        case HexLineKind::BadChecksum: return HexResult::BadChecksum;
+        case HexLineKind::Record:
+        case HexLineKind::Blank: break;
+    }
+    return HexResult::Ok;
+}
+
+// Calls onData(start, bytes) for every data record, in file order, up to the end
+// of file record. Both passes walk through here, so they see exactly the same
+// records; the first pass alone meets a fault, before anything is built.
 template <typename OnData>
-void WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
+HexRefusal WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
     std::array<uint8_t, kHexRecordArea> area{};
     HexRecord record;
     uint32_t base = 0;
+    uint64_t line = 1;
     const std::size_t size = text.size();
     std::size_t pos = 0;
     for (;;) {
-        while (pos < size && IsHexLineBreak(text[pos])) ++pos;
-        if (pos == size) return;
+        if (pos == size) return {HexResult::NoEndOfFile, line};
+        // CR LF, a lone CR and a lone LF each end one line.
+        if (text[pos] == '\n' || text[pos] == '\r') {
+            if (text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n') ++pos;
+            ++pos;
+            ++line;
+            continue;
+        }
         const HexLineKind kind = DecodeHexLine(text, pos, area, record, pos);
-        if (kind == HexLineKind::NotARecord) continue;
-        if (kind == HexLineKind::Broken) return;
+        if (kind == HexLineKind::Blank) continue;
+        if (kind != HexLineKind::Record) return {ReasonOf(kind), line};
         switch (record.type) {
             case kData:
                 onData(uint64_t{record.address} + base, record.data);
@@ -50,30 +69,40 @@ void WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
             case kSegmentStart:
             case kLinearStart:
                 break;
-            default:  // end of file, and every type we do not know
-                return;
+            case kEndOfFile:
+                return {};
+            default:
+                return {HexResult::UnknownType, line};
         }
     }
 }
 
 }  // namespace
 
-HexResult ParseIntelHex(std::span<const uint8_t> text, uint32_t spanLimit, std::vector<uint8_t>& image) {
+HexResult ParseIntelHex(std::span<const uint8_t> text, uint32_t spanLimit, std::vector<uint8_t>& image,
+                        HexRefusal* refusal) {
+    HexRefusal ignored;
+    HexRefusal& verdict = refusal ? *refusal : ignored;
+    verdict = {};
     // First pass: the span. Ends are 64-bit so a record near the top of the
     // address space cannot wrap around into a small or huge length.
     bool anyData = false;
     uint64_t lowest = kAddressSpace;
     uint64_t highestEnd = 0;
-    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data) {
+    verdict = WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data) {
         anyData = true;
         lowest = std::min(lowest, start);
         highestEnd = std::max(highestEnd, start + data.size());
     });
+    if (verdict.reason != HexResult::Ok) return verdict.reason;
     if (!anyData) {
         image.clear();
         return HexResult::Ok;
     }
-    if (highestEnd > kAddressSpace || highestEnd - lowest > spanLimit) return HexResult::SpanTooLarge;
+    if (highestEnd > kAddressSpace || highestEnd - lowest > spanLimit) {
+        verdict.reason = HexResult::SpanTooLarge;
+        return verdict.reason;
+    }
 
     // Second pass: one allocation at the final size, then the records in file order.
     std::vector<uint8_t> result(static_cast<std::size_t>(highestEnd - lowest), 0xFF);
@@ -85,9 +114,9 @@ HexResult ParseIntelHex(std::span<const uint8_t> text, uint32_t spanLimit, std::
     return HexResult::Ok;
 }
 
-HexResult ParseIntelHex(std::vector<uint8_t>& content, uint32_t spanLimit) {
+HexResult ParseIntelHex(std::vector<uint8_t>& content, uint32_t spanLimit, HexRefusal* refusal) {
     std::vector<uint8_t> image;
-    const HexResult result = ParseIntelHex(std::span<const uint8_t>(content), spanLimit, image);
+    const HexResult result = ParseIntelHex(std::span<const uint8_t>(content), spanLimit, image, refusal);
     if (result == HexResult::Ok) content = std::move(image);
     return result;
 }

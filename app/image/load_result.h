@@ -11,6 +11,7 @@ enum class LoadResult : uint8_t {
     Cancel = 1,         // the insert-area dialog was not confirmed
     OpenFileError = 2,  // the file could not be opened or read
     FileTooLarge = 3,   // the image would not end within the part's flash
+    BadHexFile = 4,     // a broken HEX file, refused as a whole; the code buffer says where and why
 };
 
 enum class LoadMode : uint8_t {
@@ -18,7 +19,8 @@ enum class LoadMode : uint8_t {
     Reload = 1,  // "Auto Reload Code": the last file again, no dialogs
 };
 
-// Entry numbers of the interface text table, for a window that keeps the table.
+// Entry numbers of the interface text table, for a window that keeps the table;
+// -1 for a text of our own that the table does not hold.
 int32_t LoadResultTextEntry(LoadResult result);
 int32_t LoadOperationTextEntry(LoadMode mode);
 

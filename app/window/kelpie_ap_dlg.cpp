@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/image/hex_refusal_text.h"
 #include "app/image/image_file.h"
 #include "app/image/load_result.h"
 #include "app/jobs/message_line.h"
@@ -396,6 +397,12 @@ void CKelpie_APDlg::OnBnClickedLoad() {
         if (!PartUsesLoader()) EnableControl(IDC_RE_UPDATE, true);
     }
     AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
+    if (result == LoadResult::BadHexFile) ShowHexRefusal(path);
+}
+
+void CKelpie_APDlg::ShowHexRefusal(const std::string& path) {
+    ui::MessageBox(platform::Utf8ToUtf16(path) + u"\n" + HexRefusalText(buffer_.LastHexRefusal(), language_),
+                   ui::MB_OK, std::u16string(LoadResultText(LoadResult::BadHexFile, language_)), this);
 }
 
 }  // namespace kelpie
@@ -446,6 +453,7 @@ bool CKelpie_APDlg::ReloadLastFile() {
         ShowBufferInfo();
     }
     AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
+    if (result == LoadResult::BadHexFile) ShowHexRefusal(buffer_.LastFilePath());
     return result == LoadResult::Pass;
 }
 

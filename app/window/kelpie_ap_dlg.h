@@ -99,6 +99,8 @@ public:
 private:
     void BuildMenu();
     void ShowBufferInfo();
+    // A broken HEX file: where and why, in a box the user must answer.
+    void ShowHexRefusal(const std::string& path);
     void ClearBufferInfo();
     bool PartUsesLoader() const;
     void StartOrStop(JobKind kind);

@@ -75,6 +75,25 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
     }
 }
 
+// Found by the argument fuzzer: an empty argument (an unset variable in a
+// script) was taken for an image file or a port, and failed later as a file or
+// port that cannot be opened, with an empty name in the message.
+TEST_F(UsageErrors, EmptyNamesAreRefused) {
+    const std::string app = Write("app.bin", Pattern(64, 1));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", ""}, "an image file name is empty"},
+        {{"hex2bin", "-o", "x", app, ""}, "an image file name is empty"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "@0x100"}, "'@0x100': no file name before @"},
+        {{"update", "--part", "RZ-310", "--port", "", app}, "--port: the port name is empty"},
+        {{"dump", "--part", "RZ-310", "--port=", "-o", "x"}, "--port: the port name is empty"},
+    };
+    for (const auto& [args, text] : cases) {
+        const Finished run = RunKelpie(args);
+        EXPECT_EQ(run.ended.status, kUsage) << text << "\n" << run.err;
+        EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+    }
+}
+
 TEST(Parts, ListTheCatalogue) {
     const Finished run = RunKelpie({"parts"});
     ASSERT_EQ(run.ended.status, 0);
@@ -183,6 +202,8 @@ TEST_F(Hex2Bin, DataAreaFileGivesTheLeadInOfErasedBytes) {
 TEST_F(Hex2Bin, FilesThatDoNotLoad) {
     const std::string fits = Write("fits.bin", Pattern(0x7800, 6));
     const std::string tooLong = Write("long.bin", Pattern(0x7801, 7));
+    const std::string badHex = Write("bad.hex", std::string(":0300000001020CEE\n:0300030004050FE7\n:00000001FF\n"));
+    const std::string noEnd = Write("no_end.hex", std::string(":0300000001020CEE\n"));
     struct Case {
         std::vector<std::string> files;
         std::string line, why;
@@ -192,6 +213,8 @@ TEST_F(Hex2Bin, FilesThatDoNotLoad) {
         {{tooLong}, "000 - Load File =>File is too large !   [", "does not end within"},
         {{fits, fits + "@0x1"}, "001 - Load File =>File is too large !   [", "0x07800 bytes"},
         {{fits + "@0xFFFFFFFF"}, "000 - Load File =>File is too large !   [", "does not end within"},
+        {{fits, badHex}, "001 - Load File =>HEX file error   [", badHex + ": line 2: checksum mismatch"},
+        {{noEnd}, "000 - Load File =>HEX file error   [", noEnd + ": line 2: no end-of-file record"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"hex2bin", "--part", "RZ-310", "-o", dir_.File("out.bin")};

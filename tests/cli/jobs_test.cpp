@@ -97,6 +97,73 @@ TEST_F(Jobs, UpdateProgramsTheMergedBufferAsTheWindowWould) {
     EXPECT_EQ(doc["exitStatus"].Int(), 0);
 }
 
+// A broken HEX file or an empty image ends update before the port is touched:
+// nothing reaches the chip, the exit status is 65, and the message says why.
+TEST_F(Jobs, ABrokenOrEmptyImageIsRefusedBeforeAnythingIsSent) {
+    using imagetest::Data;
+    using imagetest::kEndOfFile;
+    std::string records;  // 128 records of 16 bytes: 2 KiB
+    for (uint16_t i = 0; i < 128; ++i) records += Data(uint16_t(i * 16), Pattern(16, uint8_t(i)));
+    std::string corrupt = Data(0x0800, Pattern(16, 200));
+    corrupt[3] = corrupt[3] == '0' ? '1' : '0';
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string line;  // the message line of the load
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"checksum.hex", records + corrupt + records + kEndOfFile, "000 - Load File =>HEX file error   [",
+         ": line 129: checksum mismatch; the file is refused as a whole"},
+        {"cut.hex", records.substr(0, records.size() - 20), "000 - Load File =>HEX file error   [",
+         ": line 128: truncated record"},
+        {"no_end.hex", records, "000 - Load File =>HEX file error   [", ": line 129: no end-of-file record"},
+        {"type.hex", records + ":00000006FA\r\n" + kEndOfFile, "000 - Load File =>HEX file error   [",
+         ": line 129: unknown record type"},
+        {"random.hex", std::string(reinterpret_cast<const char*>(Pattern(3000, 30).data()), 3000),
+         "000 - Load File =>HEX file error   [", ": line "},
+        {"empty.bin", "", "000 - Load File =>Pass   [", "the image is empty"},
+        {"empty.hex", "", "000 - Load File =>HEX file error   [", ": line 1: no end-of-file record"},
+        {"only_end.hex", kEndOfFile, "000 - Load File =>Pass   [", "the image is empty"},
+    };
+    sim::VirtualTarget& target = Start();
+    for (const Case& c : cases) {
+        const std::string path = Write(c.name, c.content);
+        const Finished run = RunKelpie({"update", "--part", "RZ-310", "--port", target.PortPath(), "--no-lock", path});
+        EXPECT_EQ(run.ended.status, 65) << c.name << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.why), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.out.find("Update Target"), std::string::npos) << c.name << "\n" << run.out;
+    }
+    EXPECT_TRUE(target.Received().empty()) << "not one byte went to the chip";
+
+    // The JSON document says the same.
+    const Finished json = RunKelpie({"update", "--part", "RZ-310", "--port", target.PortPath(), "--json",
+                                     Write("again.hex", records)});
+    EXPECT_EQ(json.ended.status, 65);
+    const Json doc = ParsedJson(json.out);
+    EXPECT_EQ(doc["exitStatus"].Int(), 65);
+    EXPECT_EQ(doc["image"]["files"][0]["result"].string, "HEX file error");
+    EXPECT_EQ(doc["runs"].Size(), 0u);
+}
+
+// Blank lines, CR LF and trailing blanks are how many tools write HEX files: all of it is programmed.
+TEST_F(Jobs, AHexFileWithBlankLinesAndTrailingBlanksIsProgrammedWhole) {
+    using imagetest::Data;
+    const Bytes code = Pattern(4096, 31);
+    std::string text = "\r\n";
+    for (size_t at = 0; at < code.size(); at += 32) {
+        const std::string line = Data(uint16_t(at), Bytes(code.begin() + long(at), code.begin() + long(at) + 32));
+        text += line.substr(0, line.size() - 2) + (at % 64 ? " \r\n" : "\t\n\n");
+    }
+    text += ":00000001FF \n";
+    const std::string path = Write("blanks.hex", text);
+    sim::VirtualTarget& target = Start();
+    const Finished run = RunKelpie({"update", "--part", "RZ-310", "--port", target.PortPath(), "--no-lock", path});
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    ExpectProgrammed(target, code);
+}
+
 TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
     const std::string bin = Write("app.bin", Pattern(0x7800, 13));
     // Paced, so the library reports progress slower than kelpie looks at it.

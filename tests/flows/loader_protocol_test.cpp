@@ -137,6 +137,21 @@ TEST_F(LoaderFrames, RepliesThatFailTheCheck) {
     EXPECT_EQ(pty_.SlaveRate(), 9600u) << "no rate change after a bad echo";
 }
 
+// Found by the reply fuzzer: the length field holds 16 bits, so a reply longer
+// than 0xFFFF bytes whose low length bits and sum fit was taken for a frame.
+TEST(LoaderReply, LongerThanALengthFieldHoldsIsNoFrame) {
+    for (const uint32_t length : {0x10005u, 0x1FFFFu}) {
+        Bytes reply(length, 0);
+        reply[0] = 0x53;
+        reply[1] = uint8_t(length >> 8);
+        reply[2] = uint8_t(length);
+        reply[length - 1] = uint8_t(std::accumulate(reply.begin(), reply.end() - 1, 0u));
+        EXPECT_FALSE(LoaderCheckReply(reply.data(), length)) << length;
+    }
+    const Bytes longest = Reply(0xFFFF);
+    EXPECT_TRUE(LoaderCheckReply(longest.data(), 0xFFFF));
+}
+
 TEST_F(LoaderFrames, FailuresOfEachCommandGiveItsCode) {
     // A silent far end: every read comes back short.
     EXPECT_EQ(LoaderPing(), ResultNoDevice);

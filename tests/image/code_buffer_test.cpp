@@ -141,6 +141,9 @@ TEST_F(LoadSequence, AFailedLoadChangesNothing) {
     Write("big.bin", Fill(0x801, 0x11));
     Write("wide.hex", Data(0x0000, {1}) + Data(0x7800, {2}) + kEndOfFile);
     Write("top.hex", LinearBase(0xFFFF) + Data(0xFFFF, {1, 2}) + kEndOfFile);
+    Write("broken.hex", Data(0x0000, {1}) + Data(0x0001, {2}).replace(3, 1, "1") + kEndOfFile);
+    Write("no_end.hex", Data(0x0000, {1, 2, 3}));
+    Write("random.hex", Count(3000, 0x5A));
     std::filesystem::create_directory(PathOf("folder.bin"));
     const FailureCase cases[] = {
         {"insert-area dialog cancelled", "b.bin", std::nullopt, LoadResult::Cancel},
@@ -151,6 +154,9 @@ TEST_F(LoadSequence, AFailedLoadChangesNothing) {
         {"a HEX span larger than the flash", "wide.hex", At(0), LoadResult::FileTooLarge},
         {"a HEX record past 0xFFFFFFFF", "top.hex", At(0), LoadResult::FileTooLarge},
         {"an insert offset of 0xFFFFFFFF", "b.bin", At(0xFFFFFFFF), LoadResult::FileTooLarge},
+        {"a HEX record with a bad checksum", "broken.hex", At(0), LoadResult::BadHexFile},
+        {"a HEX file without its end-of-file record", "no_end.hex", At(0), LoadResult::BadHexFile},
+        {"random bytes named .hex", "random.hex", At(0), LoadResult::BadHexFile},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +172,19 @@ TEST_F(LoadSequence, AFailedLoadChangesNothing) {
         EXPECT_EQ(buffer.Reload(kFlashSize), LoadResult::Pass);
         EXPECT_EQ(buffer.Bytes()[0x20], 0xC0);
     }
+}
+
+TEST_F(LoadSequence, ABrokenHexFileSaysWhereAndWhy) {
+    Write("cut.hex", Data(0x0000, {1, 2}) + Data(0x0002, {3, 4}).substr(0, 10) + "\r\n" + kEndOfFile);
+    CodeBuffer buffer;
+    ASSERT_EQ(buffer.Load(PathOf("cut.hex"), Code(), kFlashSize), LoadResult::BadHexFile);
+    EXPECT_EQ(buffer.LastHexRefusal().reason, kelpie::HexResult::Truncated);
+    EXPECT_EQ(buffer.LastHexRefusal().line, 2u);
+    EXPECT_EQ(buffer.Length(), 0u);
+    EXPECT_EQ(buffer.State(), BufferState::Empty);
+    // A later good load leaves no stale reason behind.
+    ASSERT_EQ(buffer.Load(PathOf("c.hex"), Code(), kFlashSize), LoadResult::Pass);
+    EXPECT_EQ(buffer.LastHexRefusal().reason, kelpie::HexResult::Ok);
 }
 
 TEST_F(LoadSequence, DumpInfoKeepsTheDisplayAndForgetsTheFile) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@ namespace imagetest {
 
 using Bytes = std::vector<uint8_t>;
 
-// One record line with its checksum, no line break.
+// One record line with its checksum, no line break. A record holds at most 255
+// data bytes; more would be written with a wrong count.
 inline std::string Record(uint8_t type, uint16_t address, const Bytes& data) {
+    if (data.size() > 255) throw std::length_error("a HEX record holds at most 255 data bytes");
     Bytes all{static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
               type};
     all.insert(all.end(), data.begin(), data.end());

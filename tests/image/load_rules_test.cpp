@@ -61,11 +61,13 @@ TEST_F(LoadRules, TheImageMustEndWithinTheFlash) {
         {"offset 0xFFFFFFFF: no wrap-around to a small end", {1}, "", 0xFFFFFFFF, LoadResult::FileTooLarge},
         {"offset 0xFFFFF000 with 0x1000 bytes: no wrap-around to 0", Fill(0x1000, 1), "", 0xFFFFF000,
          LoadResult::FileTooLarge},
-        {"HEX ending exactly at the flash end", {}, Data(0x0000, {1}) + Data(0x07FF, {2}), kIapAddress,
+        {"HEX ending exactly at the flash end", {}, Data(0x0000, {1}) + Data(0x07FF, {2}) + kEndOfFile, kIapAddress,
          LoadResult::Pass},
-        {"HEX one byte more", {}, Data(0x0000, {1}) + Data(0x0800, {2}), kIapAddress, LoadResult::FileTooLarge},
+        {"HEX one byte more", {}, Data(0x0000, {1}) + Data(0x0800, {2}) + kEndOfFile, kIapAddress,
+         LoadResult::FileTooLarge},
         {"HEX whose own addresses lie far above the flash", {},
-         LinearBase(0x2000) + Data(0x0000, Count(0x800)) + kEndOfFile, kIapAddress, LoadResult::Pass},
+         LinearBase(0x2000) + Data(0x0000, Count(0xFF)) + Data(0x07FF, {1}) + kEndOfFile, kIapAddress,
+         LoadResult::Pass},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +125,7 @@ TEST(LoadTexts, EachResultHasItsEntryAndBothLanguages) {
         {LoadResult::Cancel, 37, u"Cancel", u"取消"},
         {LoadResult::OpenFileError, 41, u"Open file error", u"开启文件错误"},
         {LoadResult::FileTooLarge, 42, u"File is too large !", u"文件太大了"},
+        {LoadResult::BadHexFile, -1, u"HEX file error", u"HEX 文件错误"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kelpie::LoadResultTextEntry(c.result), c.entry);

@@ -234,5 +234,27 @@ TEST_F(UpdateJob, AutoReloadPicksUpARebuiltFile) {
     EXPECT_EQ(Text(IDC_UPDATE), u"Update Target");
 }
 
+// A rebuild that left a broken HEX file: the reload refuses it with a box
+// saying where and why, and nothing is programmed from it.
+TEST_F(UpdateJob, AutoReloadOfABrokenHexFileSaysWhyAndRunsNothing) {
+    StartTarget();
+    CKelpie_APDlg& w = Open("RZ-310");
+    const std::string good = ":0300000001020CEE\r\n:00000001FF\r\n";
+    const std::string file = LoadImage(std::vector<uint8_t>(good.begin(), good.end()), "fw.hex");
+    uit::Click(w, IDC_AUTO_RELOAD);
+    testsupport::WriteFile(file, ":0300000001020CEE\r\n:1000030000");  // cut short
+    const uint32_t sessions = target_->SessionCount();
+
+    RunJob(IDC_UPDATE);
+    EXPECT_TRUE(std::regex_search(Pane(), std::regex("001 - Auto Reload Code =>HEX file error" + kTime + "$")))
+        << Pane();
+    const std::vector<Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, platform::Utf8ToUtf16(file) + u"\nline 2: truncated record");
+    EXPECT_EQ(target_->SessionCount(), sessions) << "nothing runs";
+    EXPECT_EQ(Text(IDC_FILE_SIZE), u"3") << "the buffer stays as it was";
+    EXPECT_TRUE(w.IsControlEnabled(IDC_UPDATE));
+}
+
 }  // namespace
 }  // namespace job_test

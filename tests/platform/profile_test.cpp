@@ -52,6 +52,15 @@ TEST(ProfileRead, ValuesKeysAndDefaults) {
     EXPECT_EQ(std::u16string(small), u"/hom") << "cut to the buffer";
 }
 
+// Found by the settings fuzzer: a broken character close to the end of a value
+// took the plain characters after it down with it.
+TEST(ProfileRead, ABrokenCharacterNearTheEndLosesNothingAfterIt) {
+    TempDir dir;
+    const std::string path = dir.File("Setting.ini");
+    WriteFile(path, "[Setting]\nLoadFilePath=/fw\xF2" "ab\n");
+    EXPECT_EQ(ProfileGetString(path, u"Setting", u"LoadFilePath", u"NULL"), u"/fw\uFFFDab");
+}
+
 TEST(ProfileWrite, ChangesOneValueAndKeepsEveryOtherByte) {
     TempDir dir;
     const std::string path = dir.File("Setting.ini");
@@ -90,6 +99,29 @@ TEST(ProfileWrite, CreatesFilesAndSectionsAndKeepsTheByteOrderMark) {
     WriteFile(noEnd, "[A]\nk=v");
     ASSERT_EQ(ProfileWriteString(noEnd, u"B", u"k", u"w"), ProfileWriteError::None);
     EXPECT_EQ(ReadFile(noEnd), "[A]\nk=v\n[B]\nk=w\n");
+}
+
+// Found by the settings fuzzer: a file ending in a lone CR. Writing used to add
+// the LF after it, which turned an unreadable "[Setting\r" header into the first
+// Setting section, so the key just written could not be read back.
+TEST(ProfileWrite, AFileEndingInALoneCarriageReturnReadsBackWhatWasWritten) {
+    TempDir dir;
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"[Other]\nLastPartNo=6\n[Setting\r", "[Other]\nLastPartNo=6\n[Setting\r\nLastPartNo=42"},
+        {"[Setting]\nLanguage=1\r", "[Setting]\nLanguage=1\r\nLastPartNo=42"},
+        {"[Other]\r", "[Other]\r\n[Setting]\nLastPartNo=42\n"},
+        {"[Setting]\r\nLastPartNo=6\r", "[Setting]\r\nLastPartNo=42\r"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("Setting.ini");
+        WriteFile(path, c.before);
+        ASSERT_EQ(ProfileWriteString(path, u"Setting", u"LastPartNo", u"42"), ProfileWriteError::None) << c.before;
+        EXPECT_EQ(ReadFile(path), c.after);
+        EXPECT_EQ(ProfileGetString(path, u"Setting", u"LastPartNo", u""), u"42") << c.before;
+    }
 }
 
 TEST(ProfileWrite, FailuresAreReportedAndLoseNothing) {

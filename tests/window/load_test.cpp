@@ -20,6 +20,10 @@ class Load : public MainWindow {
 protected:
     void LoadWith(const Answers& a) {
         ui::SetPromptResponder([a, this](const ui::Prompt& p) {
+            if (p.kind == ui::Prompt::Kind::MessageBox) {
+                boxes_.push_back(p);
+                return ui::PromptAnswer{ui::IDOK, std::nullopt};
+            }
             if (p.kind == ui::Prompt::Kind::OpenFile) {
                 lastRequest_ = p.openFile;
                 if (!a.file) return ui::PromptAnswer{ui::IDCANCEL, std::nullopt};
@@ -45,6 +49,7 @@ protected:
         return path;
     }
     ui::OpenFileRequest lastRequest_;
+    std::vector<ui::Prompt> boxes_;  // message boxes shown, each answered with OK
 };
 
 TEST_F(Load, AnImageIntoTheDataArea) {
@@ -104,6 +109,50 @@ TEST_F(Load, FailuresChangeNothing) {
         EXPECT_EQ(w.HexView().Length(), 100u);
         EXPECT_EQ(w.HexView().Data()[0], 0x33);
         EXPECT_EQ(w.State(), BufferState::OneFile);
+    }
+}
+
+// A broken HEX file is refused whole: a box says where and why, in the
+// window's language, and the buffer keeps what it held.
+TEST_F(Load, ABrokenHexFileIsRefusedWithABox) {
+    struct Case {
+        const char* settings;
+        std::string content;
+        const char* pane;
+        std::u16string box;
+        std::u16string caption;
+    };
+    const std::string good = ":0300000001020CEE\r\n";
+    const std::string bad = ":0300030004050FE7\r\n";  // its checksum should be EE
+    const Case cases[] = {
+        {"[Setting]\nLanguage=0\n", good + bad + ":00000001FF\r\n", "HEX file error", u"line 2: checksum mismatch",
+         u"HEX file error"},
+        {"[Setting]\nLanguage=0\n", good, "HEX file error", u"line 2: no end-of-file record", u"HEX file error"},
+        {"[Setting]\nLanguage=1\n", good + ":030003000405\r\n", "HEX 文件错误", u"第 2 行：记录不完整",
+         u"HEX 文件错误"},
+        {"[Setting]\nLanguage=1\n", "garbage\n", "HEX 文件错误", u"第 1 行：不是 HEX 记录", u"HEX 文件错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.size());
+        CKelpie_APDlg& w = Open(c.settings);
+        LoadWith({File("first.bin", 100, 0x33)});
+        ASSERT_TRUE(boxes_.empty());
+        const std::string path = dir_.File("broken.hex");
+        testsupport::WriteFile(path, c.content);
+        LoadWith({path});
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, platform::Utf8ToUtf16(path) + u"\n" + c.box);
+        EXPECT_EQ(boxes_[0].caption, c.caption);
+        EXPECT_EQ(boxes_[0].style, ui::MB_OK);
+        EXPECT_TRUE(std::regex_search(Pane(), std::regex(std::string("001 - .* =>") + c.pane + "   \\[\\d+\\.\\d{3}\"\\]\r\n$")))
+            << Pane();
+        EXPECT_EQ(w.HexView().Length(), 100u);
+        EXPECT_EQ(w.HexView().Data()[0], 0x33);
+        EXPECT_EQ(w.GetDlgItemText(IDC_FILE_SIZE), u"100");
+        EXPECT_EQ(w.State(), BufferState::OneFile);
+        EXPECT_EQ(w.GetDlgItemText(IDC_FILE_NAME), platform::Utf8ToUtf16(dir_.File("first.bin")));
+        boxes_.clear();
+        w.Destroy();
     }
 }
 

@@ -16,7 +16,9 @@ inline constexpr int kExitCloseFailed = 18;  // result 9: an adapter could not b
 inline constexpr int kExitUnknownResult = 19;
 inline constexpr int kExitVerifyFailed = 20;  // result 118: the flash does not hold the image
 inline constexpr int kExitUsage = 64;      // the command line is wrong
-inline constexpr int kExitImage = 65;      // an image file could not be opened or does not fit
+// An image file could not be opened, is a broken HEX file or does not fit; or
+// update was given an empty image.
+inline constexpr int kExitImage = 65;
 inline constexpr int kExitOutput = 73;     // an output file could not be written
 inline constexpr int kExitInternal = 70;   // kelpie itself failed (a process could not be started)
 

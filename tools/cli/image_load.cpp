@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/image/hex_refusal_text.h"
 #include "app/texts/ui_text.h"
 #include "platform/tick.h"
 #include "platform/utf.h"
@@ -38,12 +39,17 @@ bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie:
         const uint32_t number = view.TakeNumber();
         const kelpie::InsertArea area{images[i].insertOffset, i == 0};
         const kelpie::LoadResult result = buffer.Load(images[i].path, area, flashSize);
-        const std::string text = platform::Utf16ToUtf8(
-            kelpie::UiTextOf(kelpie::LoadResultTextEntry(result), view.Language()));
+        const std::string text = platform::Utf16ToUtf8(kelpie::LoadResultText(result, view.Language()));
         view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
         records.push_back({images[i], result});
         if (result == kelpie::LoadResult::OpenFileError) {
             error = images[i].path + ": cannot be opened or read";
+            return false;
+        }
+        if (result == kelpie::LoadResult::BadHexFile) {
+            error = images[i].path + ": " +
+                    platform::Utf16ToUtf8(kelpie::HexRefusalText(buffer.LastHexRefusal(), kelpie::LangEnglish)) +
+                    "; the file is refused as a whole";
             return false;
         }
         if (result == kelpie::LoadResult::FileTooLarge) {
@@ -61,8 +67,8 @@ std::string ImageJson(const std::vector<LoadRecord>& records, const kelpie::Code
         files.push_back(json::Object()
                             .String("path", r.image.path)
                             .Int("offset", r.image.insertOffset)
-                            .String("result", platform::Utf16ToUtf8(kelpie::UiTextOf(
-                                                  kelpie::LoadResultTextEntry(r.result), kelpie::LangEnglish)))
+                            .String("result", platform::Utf16ToUtf8(
+                                                  kelpie::LoadResultText(r.result, kelpie::LangEnglish)))
                             .Text());
     }
     return json::Object()

@@ -60,6 +60,11 @@ int RunJob(Command command, const Arguments& args) {
             return FinishReport(report, options, kExitImage, view);
         }
         report.imageJson = ImageJson(report.loads, buffer);
+        // Nothing to program: the job would only erase the chip.
+        if (buffer.Length() == 0) {
+            view.Note(-1, "the image is empty (no bytes to program); an update would only erase the chip");
+            return FinishReport(report, options, kExitImage, view);
+        }
     }
 
     PortJob job;

@@ -36,10 +36,19 @@ bool ParseImage(const std::string& text, const Part* part, ImageArg& image, std:
     image.text = text;
     image.path = text;
     image.insertOffset = 0;
+    // An empty name is mostly an unset variable in a script.
+    if (text.empty()) {
+        error = "an image file name is empty";
+        return false;
+    }
     const size_t at = text.rfind('@');
     std::error_code ec;
     if (at == std::string::npos || std::filesystem::exists(text, ec)) return true;
     image.path = text.substr(0, at);
+    if (image.path.empty()) {
+        error = "'" + text + "': no file name before @";
+        return false;
+    }
     const std::string where = text.substr(at + 1);
     if (Same(where, "data")) {
         if (!part) {
@@ -150,6 +159,10 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
         } else if (arg == "--port" || arg == "-P") {
             if (hex2bin) return refuse();
             if (!value(text)) return false;
+            if (text.empty()) {
+                error = arg + ": the port name is empty";
+                return false;
+            }
             if (Same(text, "VB40") || Same(text, "VB60")) text = Same(text, "VB40") ? "VB40" : "VB60";
             options.ports.push_back(text);
         } else if (arg == "--baud") {
