@@ -1,4 +1,5 @@
 // Help, mistakes on the command line, parts and hex2bin: no target involved.
+#include <algorithm>
 #include <fstream>
 
 #include "app/image/code_buffer.h"
@@ -71,7 +72,10 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         EXPECT_EQ(run.ended.status, kUsage) << line << "\n" << run.err;
         EXPECT_NE(run.err.find(text), std::string::npos) << line << "\n" << run.err;
         EXPECT_NE(run.err.find("usage: kelpie"), std::string::npos) << line;
-        EXPECT_EQ(run.out, "") << line;
+        // A script that asked for JSON gets the error as JSON; anyone else gets nothing on standard output.
+        const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+        EXPECT_EQ(run.out.rfind("{\"error\":", 0) == 0, json) << line << "\n" << run.out;
+        if (!json) EXPECT_EQ(run.out, "") << line;
     }
 }
 

@@ -46,7 +46,8 @@ protected:
         fd_ = r.fd;
         linkState.kind = LinkCom;
         linkState.comHandle = fd_;
-        ASSERT_EQ(LinkOpen(20, 9600), StepDone);
+        // The real flow allows 500 ms a byte; a busy machine needs more than a few.
+        ASSERT_EQ(LinkOpen(250, 9600), StepDone);
         KelpieSetMessageBoxHandler(&MessageLog::Answer, &messages_);
         job_.checkRate = 9600;
         job_.baudRate = 115200;

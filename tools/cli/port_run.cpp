@@ -30,12 +30,6 @@ private:
 
 }  // namespace
 
-int32_t LinkKindOf(const std::string& port) {
-    if (port == "VB60") return LinkVB60;
-    if (port == "VB40") return LinkVB40;
-    return LinkCom;
-}
-
 bool EndsRepetition(int32_t code) {
     return code == ResultStopped || code == ResultNoDevice || code == ResultComOpenFailed ||
            code == ResultCloseFailed;

@@ -8,6 +8,7 @@
 
 #include "tools/cli/job_events.h"
 #include "tools/cli/library_call.h"
+#include "tools/cli/port_kind.h"
 
 namespace cli {
 
@@ -25,8 +26,6 @@ struct PortJob {
     uint32_t waitMs = 0;         // how long a pass looks for its board; 0: until stopped
 };
 
-// "VB40" and "VB60" are the adapters; anything else is a serial device.
-int32_t LinkKindOf(const std::string& port);
 
 std::vector<PassResult> RunPort(const PortJob& job, const std::string& port, JobSink& sink, JobControl& control);
 

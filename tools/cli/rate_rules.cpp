@@ -1,6 +1,6 @@
 #include "tools/cli/rate_rules.h"
 
-#include "tools/cli/port_run.h"
+#include "tools/cli/port_kind.h"
 
 namespace cli {
 namespace {

@@ -1,4 +1,4 @@
-// libFuzzer target for the command line of dump, update and hex2bin: the first
+// libFuzzer target for the command line of dump, update, hex2bin and info: the first
 // byte picks the command, the rest is split at NUL bytes into its arguments.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const cli::Catalogue catalogue;
     if (size == 0) return 0;
-    const auto command = static_cast<cli::Command>(data[0] % 3);
+    const auto command = static_cast<cli::Command>(data[0] % 4);
     std::vector<std::string> args;
     std::string arg;
     for (size_t i = 1; i < size; ++i) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options.help) return 0;
 
     // What the commands rely on once a line is accepted.
-    const bool dump = command == cli::Command::Dump;
+    const bool dump = command == cli::Command::Dump || command == cli::Command::Info;
     const bool hex2bin = command == cli::Command::Hex2Bin;
     if (!hex2bin && (!options.part || options.ports.empty())) __builtin_trap();
     if (!dump && options.images.empty()) __builtin_trap();
