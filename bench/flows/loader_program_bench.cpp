@@ -1,5 +1,5 @@
 // A loader-path update of a 32 KiB image through the paced virtual RZ-510 at
-// 115200: three passes, each with the loader downloaded afresh and run on the
+// 115200 and at 460800 (the argument): three passes, each with the loader downloaded afresh and run on the
 // chip's emulated core. Reports wall / wire minimum (bytes both ways x 10
 // bits at the rate each went at). Asserts nothing.
 #include "paced_update.h"
@@ -11,12 +11,13 @@ void BM_LoaderUpdate32KiB(benchmark::State& state) {
     config.part = "RZ-510";
     std::vector<uint8_t> image(0x8000);
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 13 + (i >> 8));
-    RunPacedUpdate(state, config, 6, image, 115200, [](testsupport::PortJob& port) {
+    const int32_t rate = int32_t(state.range(0));
+    RunPacedUpdate(state, config, 6, image, rate, [](testsupport::PortJob& port) {
         port.job.checkRate = 9600;
         port.job.options[0] = 1;  // lock without a question
         port.job.options[1] = 1;
     }, 0.0);
 }
-BENCHMARK(BM_LoaderUpdate32KiB)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LoaderUpdate32KiB)->Arg(115200)->Arg(460800)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 }  // namespace

@@ -176,9 +176,16 @@ TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
     // A line per tenth; how many kelpie sees depends on how often it looks, so only some are required.
     std::istringstream lines(plain.out);
     int deciles = 0;
-    for (std::string line; std::getline(lines, line);)
-        deciles += line.size() == 3 && line[0] >= '1' && line[0] <= '9' && line.substr(1) == "0%";
+    bool rateSaid = false;
+    for (std::string line; std::getline(lines, line);) {
+        // "50%  15.0 of 30.0 KiB, 10.2 KiB/s, 1 s left": the tenth, then bytes, rate and time left.
+        const bool decile = line.size() >= 3 && line[0] >= '1' && line[0] <= '9' && line.compare(1, 2, "0%") == 0;
+        deciles += decile && line.find(" of 30.0 KiB") != std::string::npos;
+        rateSaid = rateSaid || (decile && line.find(" KiB/s, ") != std::string::npos &&
+                                line.find(" s left") != std::string::npos);
+    }
     EXPECT_GE(deciles, 3) << plain.out;
+    EXPECT_TRUE(rateSaid) << plain.out;
     EXPECT_EQ(plain.out.find('\033'), std::string::npos);
 
     KelpieProcess onTerminal({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin},
@@ -188,6 +195,7 @@ TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
     const std::string& screen = onTerminal.Out();
     EXPECT_NE(screen.find("001 - Update Target =>Please repower on DUT"), std::string::npos);
     EXPECT_TRUE(HasPartlyFilledBar(screen, "001 - Update Target =>")) << screen;
+    EXPECT_NE(screen.find(" of 30.0 KiB"), std::string::npos) << screen;
     EXPECT_NE(screen.find("\033[1A"), std::string::npos);  // the live line is redrawn in place
     ExpectProgrammed(target, Pattern(0x7800, 13));
 }

@@ -90,6 +90,7 @@ void ConsoleView::Waiting(int slot) {
 
 void ConsoleView::Progress(int slot, int percent) {
     Live& l = live_.at(size_t(slot));
+    if (l.phase != Live::Phase::Progress) l.progressSince = platform::MonotonicMs();
     l.phase = Live::Phase::Progress;
     l.percent = percent;
     if (!terminal_) {
@@ -97,11 +98,28 @@ void ConsoleView::Progress(int slot, int percent) {
         const int decile = percent / 10;
         if (decile != l.lastPlainDecile) {
             l.lastPlainDecile = decile;
-            Print(Label(slot) + std::to_string(decile * 10) + "%\n");
+            const std::string figures = Figures(l, platform::MonotonicMs());
+            Print(Label(slot) + std::to_string(decile * 10) + "%" + (figures.empty() ? "" : "  " + figures) + "\n");
         }
         return;
     }
     Redraw();
+}
+
+std::string ConsoleView::Figures(const Live& live, uint64_t now) const {
+    if (imageBytes_ == 0 || live.percent < 0) return "";
+    const double total = imageBytes_ / 1024.0;
+    const double done = total * live.percent / 100.0;
+    char text[96];
+    int n = std::snprintf(text, sizeof text, "%.1f of %.1f KiB", done, total);
+    const double seconds = double(now - live.progressSince) / 1000.0;
+    // The first percentage starts the clock; a rate needs some time and bytes behind it.
+    if (seconds >= 0.5 && done > 0) {
+        const double rate = done / seconds;
+        n += std::snprintf(text + n, sizeof text - size_t(n), ", %.1f KiB/s, %.0f s left", rate,
+                           (total - done) / rate + 0.5);
+    }
+    return text;
 }
 
 void ConsoleView::Stopping(int slot, bool ignored) {
@@ -133,7 +151,12 @@ std::string ConsoleView::LiveText(int slot, uint64_t now) const {
             // Blinks as in the window: 300 ms shown, 200 ms not.
             if ((now - l.waitingSince) % 500 < 300) text += Prompt(l);
             break;
-        case Live::Phase::Progress: text += Bar(l.percent); break;
+        case Live::Phase::Progress: {
+            text += Bar(l.percent);
+            const std::string figures = Figures(l, now);
+            if (!figures.empty()) text += "  " + figures;
+            break;
+        }
     }
     return text;
 }

@@ -19,6 +19,8 @@ public:
     ~ConsoleView();
 
     bool Terminal() const { return terminal_; }
+    // The size of the image a job programs, so progress can say bytes, rate and time left.
+    void SetImageBytes(uint32_t bytes) { imageBytes_ = bytes; }
     int32_t Language() const { return language_; }
 
     // The shared line counter: each line takes the next number. The ports of
@@ -54,6 +56,7 @@ private:
         bool findingDevices = false;
         enum class Phase { Starting, Waiting, Progress } phase = Phase::Starting;
         int percent = -1;
+        uint64_t progressSince = 0;  // when the first percentage came
         int lastPlainDecile = -1;
         bool stopping = false;
         bool stopIgnored = false;
@@ -64,6 +67,8 @@ private:
     std::string Header(int slot, uint32_t number, const std::string& operation) const;
     std::string LiveText(int slot, uint64_t now) const;
     std::string Prompt(const Live& live) const;
+    // "12.0 of 30.0 KiB, 10.4 KiB/s, 2 s left" for the live progress; empty without an image size.
+    std::string Figures(const Live& live, uint64_t now) const;
     void Redraw();
     void Print(const std::string& text);
 
@@ -77,6 +82,7 @@ private:
     bool suspended_ = false;
     std::string lastDrawn_;
     uint32_t counter_ = 0;
+    uint32_t imageBytes_ = 0;
 };
 
 // "   [%.3f\"]" of milliseconds.

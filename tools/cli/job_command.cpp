@@ -65,6 +65,7 @@ int RunJob(Command command, const Arguments& args) {
             view.Note(-1, "the image is empty (no bytes to program); an update would only erase the chip");
             return FinishReport(report, options, kExitImage, view);
         }
+        view.SetImageBytes(buffer.Length());
     }
 
     PortJob job;
