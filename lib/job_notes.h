@@ -13,7 +13,8 @@ struct JobNotes {
     KelpieIdentity identity{0, 0, 0, 0, -1, KelpieProtectUnknown, 0, 0, -1, -1};
 };
 
-// A call of DumpInfo or UpdateMCU starts and ends with these.
+// Every call that reaches for the target (DumpInfo, UpdateMCU, KelpieIdentify,
+// KelpieUpdateVerified) starts and ends with these.
 void NotesBegin(const JobRequest* job);
 void NotesEnd(const JobRequest* job);
 

@@ -52,7 +52,7 @@ typedef struct JobRequest {
     int32_t linkKind;
     intptr_t comHandle; /* the file descriptor of the serial port the program opened */
     int32_t checkRate;
-    int32_t baudRate;
+    int32_t baudRate; /* 0: the highest rate the target makes, as its handshake finds (boot-ROM parts) */
     int32_t partIndex;
     int32_t options[8];
     uint8_t modeFlags;
@@ -82,7 +82,8 @@ KELPIE_EXPORT int32_t DumpInfo(JobRequest *job);
 KELPIE_EXPORT int32_t UpdateMCU(JobRequest *job);
 
 /* 1 when the port or adapter of the job went away (unplugged, or its line hung
- * up) during the job's running or last DumpInfo / UpdateMCU call, else 0. The
+ * up) during the job's running or last call (DumpInfo, UpdateMCU and the
+ * Kelpie calls below that reach for the target), else 0. The
  * call then ended at once with the failure result of the step that was
  * running. May be asked from any thread, while the call runs and after it
  * ended; the request is identified by its address and never read. */
@@ -104,9 +105,9 @@ typedef struct KelpieIdentity {
     int32_t expectedDeviceId; /* the device id the job's part must report; -1 when it is not checked */
 } KelpieIdentity;
 
-/* The identity that the running or last DumpInfo / UpdateMCU / KelpieIdentify
- * call of this job found; returns identity->found. Any thread may ask, while
- * the call runs and after it ended. */
+/* The identity that the running or last call of this job found (DumpInfo,
+ * UpdateMCU, KelpieIdentify, KelpieUpdateVerified); returns identity->found.
+ * Any thread may ask, while the call runs and after it ended. */
 KELPIE_EXPORT int32_t KelpieGetIdentity(const JobRequest *job, KelpieIdentity *identity);
 
 /* Finds the target and reads its identity without changing anything: the
