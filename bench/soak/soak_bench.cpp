@@ -63,15 +63,6 @@ long ResidentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-sim::Fault FaultOn(sim::Fault::On on, uint8_t command, sim::FaultAction action, uint32_t block = 0) {
-    sim::Fault f;
-    f.on = on;
-    f.command = command;
-    f.blockIndex = block;
-    f.action = action;
-    return f;
-}
-
 bool EventSeen(const sim::TargetView& v, sim::EventKind kind, bool silenced) {
     for (const sim::Event& e : v.events)
         if (e.kind == kind && e.silenced == silenced) return true;
@@ -105,14 +96,14 @@ PortReport RunPort(uint64_t boards, unsigned permille, uint32_t seed) {
         target->ClearHistory();
         switch (injected) {
             case EraseRefused:
-                target->SetFaults({FaultOn(sim::Fault::On::Command, 0x01, sim::FaultAction::Fail)});
+                target->SetFaults({sim::FaultOn(sim::Fault::On::Command, sim::FaultAction::Fail, 0x01)});
                 break;
             case BlockResent:
-                target->SetFaults({FaultOn(sim::Fault::On::Block, 0x02, sim::FaultAction::Resend, 1)});
+                target->SetFaults({sim::FaultOn(sim::Fault::On::Block, sim::FaultAction::Resend, 0x02, 1)});
                 break;
-            case Silent: target->SetFaults({FaultOn(sim::Fault::On::Identity, 0, sim::FaultAction::Silent)}); break;
+            case Silent: target->SetFaults({sim::FaultOn(sim::Fault::On::Identity, sim::FaultAction::Silent)}); break;
             case Unplugged:
-                target->SetFaults({FaultOn(sim::Fault::On::Block, 0x02, sim::FaultAction::Silent, 1)});
+                target->SetFaults({sim::FaultOn(sim::Fault::On::Block, sim::FaultAction::Silent, 0x02, 1)});
                 break;
             default: target->SetFaults({}); break;
         }

@@ -9,11 +9,7 @@ class Faults : public CliTest {};
 
 TEST_F(Faults, APortThatGoesAwayEndsTheJobAndSaysSo) {
     sim::TargetConfig config;
-    sim::Fault silentErase;
-    silentErase.on = sim::Fault::On::Command;
-    silentErase.command = 0x01;
-    silentErase.action = sim::FaultAction::Silent;
-    config.faults = {silentErase};
+    config.faults = {sim::FaultOn(sim::Fault::On::Command, sim::FaultAction::Silent, 0x01)};
     sim::VirtualTarget& target = Start(config);
     const std::string bin = Write("app.bin", Pattern(3000, 21));
 

@@ -101,11 +101,7 @@ TEST_P(Identity, NobodyThereStoppedAndFoundNothing) {
 TEST_P(Identity, AnUpdateKeepsItsIdentityReadableWhileItRuns) {
     sim::TargetConfig config;
     config.deviceId = 0xC017;  // the wrong part for RZ-310
-    sim::Fault silentErase;
-    silentErase.on = sim::Fault::On::Command;
-    silentErase.command = 0x01;
-    silentErase.action = sim::FaultAction::Silent;
-    config.faults = {silentErase};
+    config.faults = {sim::FaultOn(sim::Fault::On::Command, sim::FaultAction::Silent, 0x01)};
     Start(config);
     EXPECT_EQ(Update(Pattern(100)), ResultDeviceId);
     EXPECT_EQ(Found().deviceId, 0xC017);

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "kelpie_api.h"
+#include "lib/jobs.h"
 #include "lib/link.h"
 #include "lib/loader_protocol.h"
 #include "lib/step_codes.h"
-#include "platform/serial_port.h"
 #include "support/pattern.h"
+#include "support/port_job.h"
 #include "tools/sim/virtual_target.h"
 
 namespace flows {
@@ -29,24 +30,11 @@ TEST(LoaderVerify, CoversOnlyWhatThisRunProgrammed) {
     config.part = "RZ-510";
     sim::VirtualTarget target(config);
     ASSERT_TRUE(target.Ok());
-    const auto opened = platform::SerialOpen(target.PortPath());
-    ASSERT_GE(opened.fd, 0);
     std::vector<uint8_t> image = Pattern(700);
-    int16_t progress = -1;
-    int32_t stop = 0;
-    JobRequest job{};
-    job.linkKind = LinkCom;
-    job.comHandle = opened.fd;
-    job.checkRate = 9600;
-    job.baudRate = 115200;
-    job.partIndex = kRz510;
-    job.buffer = image.data();
-    job.bufferSize = int32_t(image.size());
-    job.progress = &progress;
-    job.stopFlag = &stop;
+    testsupport::PortJob port(target.PortPath(), kRz510, image);
+    const JobRequest& job = port.job;
 
-    kelpie::linkState.kind = LinkCom;
-    kelpie::linkState.comHandle = opened.fd;
+    kelpie::TakeLink(&job);
     ASSERT_EQ(kelpie::LinkOpen(500, 9600), kelpie::StepDone);
     ASSERT_EQ(kelpie::LoaderPing(), ResultPass);
     ASSERT_EQ(kelpie::LoaderSetBaud(&job), ResultPass);
@@ -55,7 +43,6 @@ TEST(LoaderVerify, CoversOnlyWhatThisRunProgrammed) {
     ASSERT_EQ(kelpie::LoaderProgram(&job), ResultPass);
     EXPECT_EQ(kelpie::LoaderVerify(&job), ResultPass);
     ASSERT_EQ(kelpie::LoaderReset(&job), ResultPass);
-    platform::SerialClose(opened.fd);
 }
 
 }  // namespace

@@ -16,12 +16,7 @@ using sim::Fault;
 using sim::FaultAction;
 
 Fault Silence(Fault::On on, uint8_t command = 0, uint32_t block = 0) {
-    Fault f;
-    f.on = on;
-    f.command = command;
-    f.blockIndex = block;
-    f.action = FaultAction::Silent;
-    return f;
+    return sim::FaultOn(on, FaultAction::Silent, command, block);
 }
 
 // True once the target has kept back its answer to this command (loader parts).

@@ -78,11 +78,7 @@ TEST_F(PortError, APortThatGoesAwayMidJobEndsItWithALineThatSaysSo) {
                           {"Chinese", "Language=1\n", "端口已断开（已拔出或挂断）\r\n"}};
     for (const Case& c : cases) {
         sim::TargetConfig config;
-        sim::Fault silentErase;
-        silentErase.on = sim::Fault::On::Command;
-        silentErase.command = 0x01;
-        silentErase.action = sim::FaultAction::Silent;
-        config.faults = {silentErase};
+        config.faults = {sim::FaultOn(sim::Fault::On::Command, sim::FaultAction::Silent, 0x01)};
         StartTarget(config);
         CKelpie_APDlg& w = Open("RZ-310", {}, c.extra);
         LoadImage(Pattern(3000));

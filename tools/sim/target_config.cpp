@@ -17,6 +17,15 @@ std::optional<Fault> TakeFault(std::vector<Fault>& faults, Fault::On on, uint8_t
     return std::nullopt;
 }
 
+Fault FaultOn(Fault::On on, FaultAction action, uint8_t command, uint32_t blockIndex) {
+    Fault f;
+    f.on = on;
+    f.action = action;
+    f.command = command;
+    f.blockIndex = blockIndex;
+    return f;
+}
+
 std::vector<uint8_t> DefaultInfoBlock() {
     std::vector<uint8_t> block(256);
     for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 37 + 11);

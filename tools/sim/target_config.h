@@ -39,6 +39,10 @@ struct Fault {
     uint32_t skip = 0;     // matching arrivals to let pass before it fires
 };
 
+// A fault with this action on a command frame (On::Command), on the block
+// at blockIndex * 2048 (On::Block), or on the identity reply (On::Identity).
+Fault FaultOn(Fault::On on, FaultAction action, uint8_t command = 0, uint32_t blockIndex = 0);
+
 // The first fault that matches an arrival and is not spent: counts it, and
 // returns it when it fires (a fault with skip left lets the arrival pass).
 std::optional<Fault> TakeFault(std::vector<Fault>& faults, Fault::On on, uint8_t command, uint32_t blockIndex);
