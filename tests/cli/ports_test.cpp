@@ -2,10 +2,12 @@
 // a clear word about devices this user may not open.
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli_fixture.h"
+#include "other_user.h"
 
 namespace clitest {
 namespace {
@@ -86,8 +88,13 @@ TEST_F(Ports, ShowsAdaptersPointedAtADevice) {
 TEST_F(Ports, SaysWhatToDoAboutADeviceWithoutPermission) {
     testsupport::PseudoTerminal device;
     RunOptions options = RunOptions().WithRuntime(runtime_);
+    std::optional<OtherUser> nobody;
     if (geteuid() == 0) {
-        options.user = 65534;  // nobody, whose runtime folder this is
+        // nobody, whose runtime folder this is
+        nobody.emplace(65534, KELPIE_PATH, dir_.Path().string());
+        if (!nobody->Problem().empty()) GTEST_SKIP() << "root may open any device, and " << nobody->Problem();
+        options.user = nobody->Id();
+        options.program = nobody->Program();
         ASSERT_EQ(chmod(device.SlavePath().c_str(), 0600), 0);
     } else {
         ASSERT_EQ(chmod(device.SlavePath().c_str(), 0), 0);
@@ -100,10 +107,13 @@ TEST_F(Ports, SaysWhatToDoAboutADeviceWithoutPermission) {
     const Finished run = RunKelpie({"ports"}, options);
     ASSERT_EQ(run.ended.status, 0) << run.err;
     EXPECT_NE(run.out.find(device.SlavePath()), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("no access: " + device.SlavePath() + ": permission denied; the device belongs to group '"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("sudo usermod -aG "), std::string::npos);
+    // Only its owner may use it: no group to join, a udev rule is the way.
+    const size_t at = run.out.find("no access: " + device.SlavePath() + ": permission denied; ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string advice = run.out.substr(at, run.out.find('\n', at) - at);
+    EXPECT_NE(advice.find("no group you could join may read and write it"), std::string::npos) << advice;
+    EXPECT_NE(advice.find("udev rule"), std::string::npos) << advice;
+    EXPECT_EQ(advice.find("usermod"), std::string::npos) << advice;
     const Json doc = ParsedJson(RunKelpie({"ports", "--json"}, options).out);
     const Json& last = doc["ports"][doc["ports"].Size() - 1];
     EXPECT_FALSE(last["accessible"].boolean);

@@ -14,6 +14,7 @@ int PortsCommand(const Arguments& args);
 int DumpCommand(const Arguments& args);
 int UpdateCommand(const Arguments& args);
 int Hex2BinCommand(const Arguments& args);
+int VersionCommand(const Arguments& args);
 
 // "kelpie: <text>" on standard error, then the exit status for a wrong command line.
 int UsageError(const std::string& text, const char* usage);

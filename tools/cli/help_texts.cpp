@@ -15,7 +15,8 @@ const char* MainUsage() {
            "  hex2bin   merge image files into a raw binary, as update would program it\n"
            "\n"
            "'kelpie <command> --help' tells more; 'man kelpie' tells everything,\n"
-           "including the exit statuses.\n";
+           "including the exit statuses. 'kelpie --version' (-V) prints the versions\n"
+           "of kelpie and of its library.\n";
 }
 
 const char* PartsUsage() {
