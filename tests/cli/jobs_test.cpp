@@ -1,5 +1,6 @@
 // dump and update against virtual targets: what reaches the chip, the message
 // lines, the exit status of every result, the JSON document.
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -259,6 +260,19 @@ TEST_F(Jobs, APortWithoutPermission) {
     EXPECT_NE(run.out.find("udev rule"), std::string::npos);
     EXPECT_EQ(run.out.find("usermod"), std::string::npos);
     EXPECT_EQ(target.SessionCount(), 0u);
+}
+
+// A stable name, as /dev/serial/by-id/ gives a USB serial device: a link to the device.
+TEST_F(Jobs, APortByItsStableName) {
+    const Bytes image = Pattern(3000, 19);
+    const std::string bin = Write("app.bin", image);
+    sim::VirtualTarget& target = Start();
+    const std::string byId = dir_.File("usb-Kelpie_Board_0042-if00-port0");
+    std::filesystem::create_symlink(target.PortPath(), byId);
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", byId, "--no-lock", "--json", bin});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    ExpectProgrammed(target, image);
+    EXPECT_EQ(ParsedJson(run.out)["runs"][0]["port"].string, byId);
 }
 
 TEST_F(Jobs, AdaptersAreReachedThroughTheLibrary) {

@@ -35,9 +35,14 @@ TEST_F(Ports, ListsAdaptersFirstThenAnnouncedTargets) {
 
     const Finished run = RunKelpie({"ports"}, RunOptions().WithRuntime(runtime_));
     ASSERT_EQ(run.ended.status, 0);
-    EXPECT_TRUE(run.out.starts_with("VB60           adapter (found by its USB id)\n"
-                                    "VB40           adapter (found by its USB id)\n"))
-        << run.out;
+    // Both adapters, plugged in or not ("not connected; USB 1209:0002" on a
+    // machine without them), come first.
+    const std::string vb60 = run.out.substr(0, run.out.find('\n'));
+    const std::string vb40 = run.out.substr(vb60.size() + 1, run.out.find('\n', vb60.size() + 1) - vb60.size() - 1);
+    EXPECT_TRUE(vb60.starts_with("VB60           adapter (")) << run.out;
+    EXPECT_NE(vb60.find("USB 1209:0002"), std::string::npos) << run.out;
+    EXPECT_TRUE(vb40.starts_with("VB40           adapter (")) << run.out;
+    EXPECT_NE(vb40.find("USB 1209:0001"), std::string::npos) << run.out;
     const std::string line = port + std::string(15 - std::min<size_t>(port.size(), 14), ' ').substr(0, 15 - port.size()) +
                              "virtual target (RZ-320, kelpie-sim pid ";
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
@@ -48,6 +53,8 @@ TEST_F(Ports, ListsAdaptersFirstThenAnnouncedTargets) {
     EXPECT_EQ(doc["ports"][0]["port"].string, "VB60");
     EXPECT_EQ(doc["ports"][1]["port"].string, "VB40");
     EXPECT_EQ(doc["ports"][1]["kind"].string, "adapter");
+    EXPECT_EQ(doc["ports"][1]["connected"].boolean, vb40.find("(connected: ") != std::string::npos);
+    EXPECT_EQ(doc["ports"][1]["usbId"].string, "1209:0001");
     const Json& last = doc["ports"][doc["ports"].Size() - 1];
     EXPECT_EQ(last["port"].string, port);
     EXPECT_EQ(last["kind"].string, "virtual target");

@@ -32,10 +32,12 @@ const char* PartsUsage() {
 const char* PortsUsage() {
     return "usage: kelpie ports [--json]\n"
            "\n"
-           "Lists the ports a job can use: the adapters VB60 and VB40, the serial devices\n"
-           "of this system (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS* with a UART behind\n"
-           "them) and the virtual targets that kelpie-sim announces. A device you may not\n"
-           "open is marked, with what to do about it.\n"
+           "Lists the ports a job can use: the adapters VB60 and VB40, connected (with\n"
+           "their device, USB id and serial number) or not, the serial devices of this\n"
+           "system (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS* with a UART behind them; on\n"
+           "USB with the USB id, serial number and /dev/serial/by-id/ name, which --port\n"
+           "also takes) and the virtual targets that kelpie-sim announces. A device you\n"
+           "may not open is marked, with what to do about it.\n"
            "\n"
            "  --json    one JSON document on standard output\n";
 }
