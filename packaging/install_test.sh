@@ -6,7 +6,13 @@ set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+  if ! sudo -n true 2>/dev/null; then
+    echo "install test: skipped: installing packages needs root or sudo without a password"
+    exit 0
+  fi
+fi
 export DEBIAN_FRONTEND=noninteractive
 WORK=$(mktemp -d)
 PIDS=()
