@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/access_advice.h"
 #include "platform/tick.h"
 
 namespace platform {
@@ -121,18 +120,7 @@ std::string SerialOpenErrorText(const SerialOpenResult& result, const std::strin
         case SerialOpenError::NotFound: return path + ": no such serial device (is the adapter plugged in?)";
         case SerialOpenError::Busy: return path + ": the port is in use by another program";
         case SerialOpenError::NotASerialPort: return path + ": not a serial device";
-        case SerialOpenError::PermissionDenied: {
-            std::string text = path + ": permission denied";
-            struct stat st {};
-            if (stat(path.c_str(), &st) == 0) {
-                if (const group* g = getgrgid(st.st_gid)) {
-                    text += std::string("; the device belongs to group '") + g->gr_name +
-                            "': add yourself with 'sudo usermod -aG " + g->gr_name +
-                            " $USER', then log in again";
-                }
-            }
-            return text;
-        }
+        case SerialOpenError::PermissionDenied: return path + ": permission denied" + PermissionAdvice(path);
         case SerialOpenError::Failed: break;
     }
     return path + ": " + std::strerror(result.systemError);

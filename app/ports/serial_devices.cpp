@@ -70,6 +70,31 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
+// The USB device a tty belongs to: the first folder up from its device that
+// holds idVendor; an interface and the bridge's own port lie in between.
+fs::path UsbDeviceOf(const fs::path& entry) {
+    std::error_code ec;
+    fs::path dir = fs::canonical(entry / "device", ec);
+    for (int up = 0; !ec && up < 4 && !dir.empty() && dir != dir.root_path(); ++up, dir = dir.parent_path())
+        if (fs::exists(dir / "idVendor", ec)) return dir;
+    return {};
+}
+
+// The links of /dev/serial/by-id, by the device they lead to.
+std::vector<std::pair<fs::path, std::string>> StableNames(const std::string& byIdFolder) {
+    std::vector<std::pair<fs::path, std::string>> names;
+    std::error_code ec;
+    for (const fs::directory_entry& link : fs::directory_iterator(byIdFolder, ec)) {
+        const fs::path target = fs::canonical(link.path(), ec);
+        if (ec) {
+            ec.clear();
+            continue;
+        }
+        names.emplace_back(target, link.path().string());
+    }
+    return names;
+}
+
 }  // namespace
 
 void CheckAccess(SerialDevice& device) {
@@ -85,8 +110,10 @@ void CheckAccess(SerialDevice& device) {
     device.whyNot = platform::SerialOpenErrorText(denied, device.path);
 }
 
-std::vector<SerialDevice> ListSerialDevices(const std::string& sysClassTty, const std::string& devFolder) {
+std::vector<SerialDevice> ListSerialDevices(const std::string& sysClassTty, const std::string& devFolder,
+                                            const std::string& byIdFolder) {
     std::vector<SerialDevice> devices;
+    const std::vector<std::pair<fs::path, std::string>> stableNames = StableNames(byIdFolder);
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(sysClassTty, ec)) {
         const std::string name = entry.path().filename().string();
@@ -103,12 +130,31 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& sysClassTty, cons
         device.path = (fs::path(devFolder) / name).string();
         if (!fs::exists(device.path, ec)) continue;
         device.detail = DriverOf(entry.path());
+        if (const fs::path usb = UsbDeviceOf(entry.path()); !usb.empty()) {
+            device.usbId = ReadFirstLine(usb / "idVendor") + ":" + ReadFirstLine(usb / "idProduct");
+            device.serialNumber = ReadFirstLine(usb / "serial");
+        }
+        const fs::path node = fs::canonical(device.path, ec);
+        for (const auto& [target, name] : stableNames)
+            if (!ec && target == node) device.byId = name;
+        ec.clear();
         CheckAccess(device);
         devices.push_back(device);
     }
     std::sort(devices.begin(), devices.end(),
               [](const SerialDevice& a, const SerialDevice& b) { return NaturalLess(a.path, b.path); });
     return devices;
+}
+
+std::vector<AdapterPort> FindAdapters(const std::vector<SerialDevice>& devices) {
+    // The ids both adapter libraries look for (adapters/bridge_device.h).
+    std::vector<AdapterPort> adapters{{"VB60", "1209:0002", std::nullopt}, {"VB40", "1209:0001", std::nullopt}};
+    for (AdapterPort& adapter : adapters) {
+        const auto found = std::find_if(devices.begin(), devices.end(),
+                                        [&](const SerialDevice& d) { return d.usbId == adapter.usbId; });
+        if (found != devices.end()) adapter.device = *found;
+    }
+    return adapters;
 }
 
 }  // namespace kelpie

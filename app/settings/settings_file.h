@@ -10,10 +10,15 @@ namespace kelpie {
 // The program's folder (with its trailing '/'), from the running executable.
 std::string ProgramDir();
 
-// Setting.ini beside the program; when that folder is not writable (an
-// installed program), in the user's config folder ($XDG_CONFIG_HOME/kelpie/ or
-// ~/.config/kelpie/), which is created.
+// Setting.ini beside the program when it is a copy in a folder of the user's
+// own; for a program installed with the system (or in a shared folder), in
+// the user's config folder ($XDG_CONFIG_HOME/kelpie/, else ~/.config/kelpie/),
+// which is created. Empty when the user has no home folder at all.
 std::string LocateSettingsFile(const std::string& programDir);
+
+// Whether the program in this folder keeps its settings beside itself: a
+// folder that belongs to the user alone, outside the system's folders.
+bool KeepsSettingsBesideItself(const std::string& programDir);
 
 // Makes the settings file's folder the current one, so that readers of
 // ".//Setting.ini" (the library's lock question) find the same file.

@@ -33,6 +33,17 @@ TEST(Help, EveryCommandExplainsItself) {
     }
 }
 
+// The program's own version, and the version the loaded library reports.
+TEST(Version, BothVersionsOnStandardOutput) {
+    for (const char* option : {"--version", "-V"}) {
+        const Finished run = RunKelpie({option});
+        EXPECT_TRUE(run.ended.exited) << option;
+        EXPECT_EQ(run.ended.status, 0) << option;
+        EXPECT_EQ(run.out, "kelpie " KELPIE_VERSION "\nlibKelpie_DLL.so " KELPIE_VERSION "\n") << option;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 class UsageErrors : public CliTest {};
 
 TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {

@@ -1,11 +1,14 @@
 // dump and update against virtual targets: what reaches the chip, the message
 // lines, the exit status of every result, the JSON document.
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
 #include "app/image/code_buffer.h"
 #include "cli_fixture.h"
 #include "image/hex_text.h"
+#include "other_user.h"
 
 namespace clitest {
 namespace {
@@ -312,8 +315,12 @@ TEST_F(Jobs, APortWithoutPermission) {
     sim::VirtualTarget& target = Start();
     const std::string bin = Write("app.bin", Pattern(100, 16));
     RunOptions options;
+    std::optional<OtherUser> nobody;
     if (geteuid() == 0) {
-        options.user = 65534;  // nobody
+        nobody.emplace(65534, KELPIE_PATH, dir_.Path().string());
+        if (!nobody->Problem().empty()) GTEST_SKIP() << "root may open any device, and " << nobody->Problem();
+        options.user = nobody->Id();
+        options.program = nobody->Program();
         ASSERT_EQ(chmod(target.PortPath().c_str(), 0600), 0);
     } else {
         ASSERT_EQ(chmod(target.PortPath().c_str(), 0), 0);
@@ -321,11 +328,26 @@ TEST_F(Jobs, APortWithoutPermission) {
     const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", bin}, options);
     EXPECT_EQ(run.ended.status, 2) << run.err;
     EXPECT_NE(run.out.find("Update Target =>Opten COM error   ["), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(target.PortPath() + ": permission denied; the device belongs to group '"),
+    // Only its owner may use it: no group to join, a udev rule is the way.
+    EXPECT_NE(run.out.find(target.PortPath() + ": permission denied; no group you could join may read and write it"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("sudo usermod -aG "), std::string::npos);
+    EXPECT_NE(run.out.find("udev rule"), std::string::npos);
+    EXPECT_EQ(run.out.find("usermod"), std::string::npos);
     EXPECT_EQ(target.SessionCount(), 0u);
+}
+
+// A stable name, as /dev/serial/by-id/ gives a USB serial device: a link to the device.
+TEST_F(Jobs, APortByItsStableName) {
+    const Bytes image = Pattern(3000, 19);
+    const std::string bin = Write("app.bin", image);
+    sim::VirtualTarget& target = Start();
+    const std::string byId = dir_.File("usb-Kelpie_Board_0042-if00-port0");
+    std::filesystem::create_symlink(target.PortPath(), byId);
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", byId, "--no-lock", "--json", bin});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    ExpectProgrammed(target, image);
+    EXPECT_EQ(ParsedJson(run.out)["runs"][0]["port"].string, byId);
 }
 
 TEST_F(Jobs, AdaptersAreReachedThroughTheLibrary) {

@@ -2,10 +2,12 @@
 // a clear word about devices this user may not open.
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli_fixture.h"
+#include "other_user.h"
 
 namespace clitest {
 namespace {
@@ -33,9 +35,14 @@ TEST_F(Ports, ListsAdaptersFirstThenAnnouncedTargets) {
 
     const Finished run = RunKelpie({"ports"}, RunOptions().WithRuntime(runtime_));
     ASSERT_EQ(run.ended.status, 0);
-    EXPECT_TRUE(run.out.starts_with("VB60           adapter (found by its USB id)\n"
-                                    "VB40           adapter (found by its USB id)\n"))
-        << run.out;
+    // Both adapters, plugged in or not ("not connected; USB 1209:0002" on a
+    // machine without them), come first.
+    const std::string vb60 = run.out.substr(0, run.out.find('\n'));
+    const std::string vb40 = run.out.substr(vb60.size() + 1, run.out.find('\n', vb60.size() + 1) - vb60.size() - 1);
+    EXPECT_TRUE(vb60.starts_with("VB60           adapter (")) << run.out;
+    EXPECT_NE(vb60.find("USB 1209:0002"), std::string::npos) << run.out;
+    EXPECT_TRUE(vb40.starts_with("VB40           adapter (")) << run.out;
+    EXPECT_NE(vb40.find("USB 1209:0001"), std::string::npos) << run.out;
     const std::string line = port + std::string(15 - std::min<size_t>(port.size(), 14), ' ').substr(0, 15 - port.size()) +
                              "virtual target (RZ-320, kelpie-sim pid ";
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
@@ -46,6 +53,8 @@ TEST_F(Ports, ListsAdaptersFirstThenAnnouncedTargets) {
     EXPECT_EQ(doc["ports"][0]["port"].string, "VB60");
     EXPECT_EQ(doc["ports"][1]["port"].string, "VB40");
     EXPECT_EQ(doc["ports"][1]["kind"].string, "adapter");
+    EXPECT_EQ(doc["ports"][1]["connected"].boolean, vb40.find("(connected: ") != std::string::npos);
+    EXPECT_EQ(doc["ports"][1]["usbId"].string, "1209:0001");
     const Json& last = doc["ports"][doc["ports"].Size() - 1];
     EXPECT_EQ(last["port"].string, port);
     EXPECT_EQ(last["kind"].string, "virtual target");
@@ -86,8 +95,13 @@ TEST_F(Ports, ShowsAdaptersPointedAtADevice) {
 TEST_F(Ports, SaysWhatToDoAboutADeviceWithoutPermission) {
     testsupport::PseudoTerminal device;
     RunOptions options = RunOptions().WithRuntime(runtime_);
+    std::optional<OtherUser> nobody;
     if (geteuid() == 0) {
-        options.user = 65534;  // nobody, whose runtime folder this is
+        // nobody, whose runtime folder this is
+        nobody.emplace(65534, KELPIE_PATH, dir_.Path().string());
+        if (!nobody->Problem().empty()) GTEST_SKIP() << "root may open any device, and " << nobody->Problem();
+        options.user = nobody->Id();
+        options.program = nobody->Program();
         ASSERT_EQ(chmod(device.SlavePath().c_str(), 0600), 0);
     } else {
         ASSERT_EQ(chmod(device.SlavePath().c_str(), 0), 0);
@@ -100,10 +114,13 @@ TEST_F(Ports, SaysWhatToDoAboutADeviceWithoutPermission) {
     const Finished run = RunKelpie({"ports"}, options);
     ASSERT_EQ(run.ended.status, 0) << run.err;
     EXPECT_NE(run.out.find(device.SlavePath()), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("no access: " + device.SlavePath() + ": permission denied; the device belongs to group '"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("sudo usermod -aG "), std::string::npos);
+    // Only its owner may use it: no group to join, a udev rule is the way.
+    const size_t at = run.out.find("no access: " + device.SlavePath() + ": permission denied; ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string advice = run.out.substr(at, run.out.find('\n', at) - at);
+    EXPECT_NE(advice.find("no group you could join may read and write it"), std::string::npos) << advice;
+    EXPECT_NE(advice.find("udev rule"), std::string::npos) << advice;
+    EXPECT_EQ(advice.find("usermod"), std::string::npos) << advice;
     const Json doc = ParsedJson(RunKelpie({"ports", "--json"}, options).out);
     const Json& last = doc["ports"][doc["ports"].Size() - 1];
     EXPECT_FALSE(last["accessible"].boolean);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 class SerialDevices : public ::testing::Test {
 protected:
-    SerialDevices() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev") {
+    SerialDevices() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev"), byId_(dev_ / "serial" / "by-id") {
         fs::create_directories(sys_);
         fs::create_directories(dev_);
         fs::create_directories(dir_.Path() / "drivers" / "ftdi_sio");
@@ -34,6 +34,24 @@ protected:
         if (!type.empty()) std::ofstream(entry / "type") << type << "\n";
         if (node) std::ofstream(dev_ / name) << "";
     }
+    // A tty on an interface of a USB device with these ids, with its stable name.
+    void UsbTty(const std::string& name, const std::string& vid, const std::string& pid, const std::string& serial,
+                const std::string& byId) {
+        const fs::path usb = dir_.Path() / "devices" / ("usb-" + name);
+        const fs::path interface = usb / "1-1:1.0";
+        fs::create_directories(interface / name);
+        std::ofstream(usb / "idVendor") << vid << "\n";
+        std::ofstream(usb / "idProduct") << pid << "\n";
+        if (!serial.empty()) std::ofstream(usb / "serial") << serial << "\n";
+        fs::create_directories(sys_ / name);
+        fs::create_directory_symlink(interface / name, sys_ / name / "device");
+        std::ofstream(dev_ / name) << "";
+        if (!byId.empty()) {
+            fs::create_directories(byId_);
+            fs::create_symlink("../../" + name, byId_ / byId);
+        }
+    }
+    std::vector<kelpie::SerialDevice> List() { return kelpie::ListSerialDevices(sys_.string(), dev_.string(), byId_.string()); }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (const kelpie::SerialDevice& d : kelpie::ListSerialDevices(sys_.string(), dev_.string()))
@@ -42,7 +60,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    fs::path sys_, dev_;
+    fs::path sys_, dev_, byId_;
 };
 
 TEST_F(SerialDevices, UsbAndAcmAlwaysUartsOnlyWithAUartBehindThem) {
@@ -63,6 +81,43 @@ TEST_F(SerialDevices, UsbAndAcmAlwaysUartsOnlyWithAUartBehindThem) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"ttyACM0 USB modem (ACM) ", "ttyS0 UART serial",
                                                "ttyUSB10 USB serial ftdi_sio", "ttyUSB9 USB serial ftdi_sio"}));
+}
+
+// Devices on USB carry their ids, serial number and stable name; the adapters
+// are the devices with their USB ids, and only those.
+TEST_F(SerialDevices, UsbDevicesTellWhatTheyAre) {
+    UsbTty("ttyACM0", "1209", "0001", "VB40-0042", "usb-Kelpie_VB40_VB40-0042-if00");
+    UsbTty("ttyUSB0", "0403", "6001", "A10KX", "usb-FTDI_FT232R_USB_UART_A10KX-if00-port0");
+    UsbTty("ttyUSB1", "067b", "2303", "", "");
+    Tty("ttyS0", true, "4", "serial");
+    struct Expected {
+        std::string name, usbId, serialNumber, byId;
+    };
+    const std::vector<Expected> expected = {
+        {"ttyACM0", "1209:0001", "VB40-0042", "usb-Kelpie_VB40_VB40-0042-if00"},
+        {"ttyS0", "", "", ""},
+        {"ttyUSB0", "0403:6001", "A10KX", "usb-FTDI_FT232R_USB_UART_A10KX-if00-port0"},
+        {"ttyUSB1", "067b:2303", "", ""},
+    };
+    const std::vector<kelpie::SerialDevice> devices = List();
+    ASSERT_EQ(devices.size(), expected.size());
+    for (size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(devices[i].path, (dev_ / expected[i].name).string());
+        EXPECT_EQ(devices[i].usbId, expected[i].usbId);
+        EXPECT_EQ(devices[i].serialNumber, expected[i].serialNumber);
+        EXPECT_EQ(devices[i].byId, expected[i].byId.empty() ? "" : (byId_ / expected[i].byId).string());
+    }
+
+    const std::vector<kelpie::AdapterPort> adapters = kelpie::FindAdapters(devices);
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(adapters[0].name, "VB60");
+    EXPECT_EQ(adapters[0].usbId, "1209:0002");
+    EXPECT_FALSE(adapters[0].device.has_value());
+    EXPECT_EQ(adapters[1].name, "VB40");
+    ASSERT_TRUE(adapters[1].device.has_value());
+    EXPECT_EQ(adapters[1].device->path, (dev_ / "ttyACM0").string());
+    EXPECT_EQ(adapters[1].device->serialNumber, "VB40-0042");
 }
 
 TEST_F(SerialDevices, NoTtyFolderMeansNoDevices) {

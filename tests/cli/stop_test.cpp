@@ -1,7 +1,9 @@
 // Ctrl-C, repetition and the lock question: kelpie waiting on the target or
 // on the person at the terminal.
 #include <csignal>
+#include <filesystem>
 #include <poll.h>
+#include <unistd.h>
 
 #include "cli_fixture.h"
 #include "platform/serial_port.h"
@@ -10,6 +12,21 @@ namespace clitest {
 namespace {
 
 class Stopping : public CliTest {};
+
+// Whether a process other than this one has the device open.
+bool HeldByAnotherProcess(const std::string& device) {
+    namespace fs = std::filesystem;
+    // Processes come and go while this looks: every step may fail and is skipped.
+    std::error_code ec;
+    for (fs::directory_iterator process("/proc", ec), end; !ec && process != end; process.increment(ec)) {
+        const std::string pid = process->path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(getpid())) continue;
+        std::error_code gone;  // another user's process, or one that just ended
+        for (fs::directory_iterator fd(process->path() / "fd", gone); !gone && fd != end; fd.increment(gone))
+            if (std::error_code closed; fs::read_symlink(fd->path(), closed) == device) return true;
+    }
+    return false;
+}
 
 TEST_F(Stopping, CtrlCWhileWaitingForTheTargetStopsTheJob) {
     const std::string bin = Write("app.bin", Pattern(100, 21));
@@ -168,19 +185,21 @@ TEST_F(Stopping, ASecondCtrlCAbortsEveryPort) {
     kelpie.Signal(SIGINT);
     const Ended ended = kelpie.Wait();
     EXPECT_EQ(ended.signal, SIGINT);
-    // The processes of both ports are gone: each port can be had again.
+    // The processes of both ports are gone: no process holds either port.
+    // (A killed process leaves a pseudo-terminal in exclusive mode, which
+    // only root can open then; a real device forgets it when closed.)
     for (sim::VirtualTarget* t : {&a, &b}) {
         bool free = false;
         for (int i = 0; i < 1000 && !free; ++i) {
-            const platform::SerialOpenResult open = platform::SerialOpen(t->PortPath());
-            free = open.fd >= 0;
-            if (free) {
-                platform::SerialClose(open.fd);
-            } else {
-                poll(nullptr, 0, 10);
-            }
+            free = !HeldByAnotherProcess(t->PortPath());
+            if (!free) poll(nullptr, 0, 10);
         }
         EXPECT_TRUE(free) << t->PortPath();
+        if (geteuid() == 0) {
+            const platform::SerialOpenResult open = platform::SerialOpen(t->PortPath());
+            EXPECT_GE(open.fd, 0) << t->PortPath();
+            platform::SerialClose(open.fd);
+        }
     }
 }
 

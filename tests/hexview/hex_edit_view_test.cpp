@@ -3,6 +3,10 @@
 #include "tests/hexview/hex_view_fixture.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/font.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -127,22 +131,69 @@ TEST_F(HexViewTest, PaintsTheVisibleRowsWithTheRealFont) {
     EXPECT_EQ(s.TextCallCount(), size_t(3 * F().rows));
 }
 
+// The fonts of this machine, whichever they are, by the names fontconfig knows.
+std::vector<std::string> InstalledFamilies() {
+    std::vector<std::string> families;
+    FILE* list = popen("fc-list : family 2>/dev/null", "r");
+    if (!list) return families;
+    char line[512];
+    while (std::fgets(line, sizeof line, list)) {
+        std::string family = line;
+        family = family.substr(0, family.find_first_of(",\n"));  // the first of its names
+        if (!family.empty() && std::find(families.begin(), families.end(), family) == families.end())
+            families.push_back(family);
+    }
+    pclose(list);
+    return families;
+}
+
+// Whether runs of each glyph come out equally wide in the font, as drawn.
+bool RunsAreEquallyWide(const ui::Font& font) {
+    const int width = ui::TextWidth(font, "0000000000");
+    for (const char* run : {"1111111111", "iiiiiiiiii", "WWWWWWWWWW", "..........", "          "})
+        if (ui::TextWidth(font, run) != width) return false;
+    return true;
+}
+
+ui::Font Sized(const std::string& family) {
+    ui::Font font;
+    font.family = family;
+    font.pointSize = 20;
+    return font;
+}
+
 TEST_F(HexViewTest, ProportionalFontIsIgnoredFixedPitchTakesEffect) {
+    // A proportional family of this machine, found by measuring.
+    const std::vector<std::string> families = InstalledFamilies();
+    const auto found = std::find_if(families.begin(), families.end(), [](const std::string& family) {
+        return ui::TextWidth(Sized(family), "iiiiiiiiii") < ui::TextWidth(Sized(family), "WWWWWWWWWW");
+    });
+    ASSERT_NE(found, families.end()) << "no proportional font installed";
     Open(Counting(256));
     const ui::Font before = view.GetFont();
-    ui::Font proportional;
-    proportional.family = "DejaVu Sans";
-    ASSERT_FALSE(ui::IsFixedPitch(proportional));
+    const ui::Font proportional = Sized(*found);
+    ASSERT_FALSE(ui::IsFixedPitch(proportional)) << *found;
     view.SetFont(proportional, true);
     EXPECT_EQ(view.GetFont(), before);
     ui::Font big = ui::SystemFixedFont();
     big.pointSize = 20;
-    ASSERT_TRUE(ui::IsFixedPitch(big));
+    ASSERT_TRUE(ui::IsFixedPitch(big)) << big.family;
     view.SetFont(big, true);
     EXPECT_TRUE(F().layoutDirty);
     uit::RecordPaint(view);
     EXPECT_EQ(F().lineHeight, ui::MeasureFont(big).height);
     EXPECT_FALSE(F().layoutDirty);
+}
+
+// Fixed pitch is what the glyphs measure, whatever the font says of itself:
+// Noto Sans Mono calls itself proportional.
+TEST_F(HexViewTest, EveryInstalledFamilyIsJudgedByItsGlyphs) {
+    const std::vector<std::string> families = InstalledFamilies();
+    ASSERT_FALSE(families.empty());
+    for (const std::string& family : families) {
+        SCOPED_TRACE(family);
+        EXPECT_EQ(ui::IsFixedPitch(Sized(family)), RunsAreEquallyWide(Sized(family)));
+    }
 }
 
 TEST_F(HexViewTest, ScreenshotOfAPopulatedView) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,10 +144,12 @@ TEST(SerialOpen, PermissionProblemsSayWhatToDo) {
         if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges here";
         EXPECT_EQ(WEXITSTATUS(status), 0);
     } else {
-        SerialOpenResult r;
-        r.error = SerialOpenError::PermissionDenied;
-        r.systemError = EACCES;
-        EXPECT_NE(SerialOpenErrorText(r, "/dev/ttyS0").find("usermod"), std::string::npos);
+        ASSERT_EQ(chmod(pty.SlavePath().c_str(), 0), 0);
+        const SerialOpenResult r = SerialOpen(pty.SlavePath());
+        EXPECT_EQ(r.error, SerialOpenError::PermissionDenied);
+        const std::string text = SerialOpenErrorText(r, pty.SlavePath());
+        EXPECT_NE(text.find("permission denied; "), std::string::npos) << text;
+        EXPECT_NE(text.find("udev rule"), std::string::npos) << text;
     }
 }
 

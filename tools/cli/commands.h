@@ -15,6 +15,7 @@ int DumpCommand(const Arguments& args);
 int UpdateCommand(const Arguments& args);
 int InfoCommand(const Arguments& args);
 int Hex2BinCommand(const Arguments& args);
+int VersionCommand(const Arguments& args);
 
 // "kelpie: <text>" on standard error, then the exit status for a wrong command line.
 int UsageError(const std::string& text, const char* usage);

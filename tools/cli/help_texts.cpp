@@ -16,7 +16,8 @@ const char* MainUsage() {
            "  hex2bin   merge image files into a raw binary, as update would program it\n"
            "\n"
            "'kelpie <command> --help' tells more; 'man kelpie' tells everything,\n"
-           "including the exit statuses.\n";
+           "including the exit statuses. 'kelpie --version' (-V) prints the versions\n"
+           "of kelpie and of its library.\n";
 }
 
 const char* PartsUsage() {
@@ -32,10 +33,12 @@ const char* PartsUsage() {
 const char* PortsUsage() {
     return "usage: kelpie ports [--json]\n"
            "\n"
-           "Lists the ports a job can use: the adapters VB60 and VB40, the serial devices\n"
-           "of this system (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS* with a UART behind\n"
-           "them) and the virtual targets that kelpie-sim announces. A device you may not\n"
-           "open is marked, with what to do about it.\n"
+           "Lists the ports a job can use: the adapters VB60 and VB40, connected (with\n"
+           "their device, USB id and serial number) or not, the serial devices of this\n"
+           "system (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS* with a UART behind them; on\n"
+           "USB with the USB id, serial number and /dev/serial/by-id/ name, which --port\n"
+           "also takes) and the virtual targets that kelpie-sim announces. A device you\n"
+           "may not open is marked, with what to do about it.\n"
            "\n"
            "  --json    one JSON document on standard output\n";
 }

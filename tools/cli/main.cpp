@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         std::fputs(cli::MainUsage(), stdout);
         return cli::kExitPass;
     }
+    if (command == "--version" || command == "-V") return cli::VersionCommand(args);
     if (command == "parts") return cli::PartsCommand(args);
     if (command == "ports") return cli::PortsCommand(args);
     if (command == "dump") return cli::DumpCommand(args);

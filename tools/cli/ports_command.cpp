@@ -1,6 +1,7 @@
 // kelpie ports: where a job can go.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/ports/announced_targets.h"
 #include "tools/cli/commands.h"
@@ -18,28 +19,64 @@ using kelpie::ListAnnouncedTargets;
 using kelpie::ListSerialDevices;
 using kelpie::SerialDevice;
 
-// The adapters are found by the library when a job starts; an environment
-// variable may point one at a particular device.
-SerialDevice Adapter(const char* name, const char* variable) {
-    SerialDevice adapter;
-    adapter.path = name;
-    adapter.kind = "adapter";
-    const char* device = std::getenv(variable);
-    adapter.detail = device && *device ? std::string(variable) + "=" + device : "found by its USB id";
-    return adapter;
+// What a listed port is, beyond its kind: the driver, then where it sits on USB.
+std::string Detail(const SerialDevice& device) {
+    std::string detail = device.detail;
+    const auto add = [&detail](const std::string& text) { detail += (detail.empty() ? "" : ", ") + text; };
+    if (!device.usbId.empty()) add("USB " + device.usbId);
+    if (!device.serialNumber.empty()) add("serial " + device.serialNumber);
+    if (!device.byId.empty()) add(device.byId);
+    return detail;
 }
 
-std::vector<SerialDevice> AllPorts() {
-    std::vector<SerialDevice> ports{Adapter("VB60", "SPANLINK_PORT"), Adapter("VB40", "HOPWIRE_PORT")};
+struct Listed {
+    SerialDevice port;
+    std::optional<bool> connected;  // adapters only
+    std::string device;             // an adapter's device when connected
+};
+
+// The adapters are found by the library by their USB id when a job starts;
+// an environment variable may point one at a particular device.
+Listed Adapter(const kelpie::AdapterPort& adapter, const char* variable) {
+    Listed listed;
+    listed.port.path = adapter.name;
+    listed.port.kind = "adapter";
+    listed.port.usbId = adapter.usbId;
+    if (const char* device = std::getenv(variable); device && *device) {
+        listed.port.detail = std::string(variable) + "=" + device;
+        listed.device = device;
+    } else if (adapter.device) {
+        listed.connected = true;
+        listed.device = adapter.device->path;
+        listed.port.serialNumber = adapter.device->serialNumber;
+        listed.port.byId = adapter.device->byId;
+        listed.port.accessible = adapter.device->accessible;
+        listed.port.whyNot = adapter.device->whyNot;
+        listed.port.detail = "connected: " + listed.device + ", USB " + adapter.usbId +
+                             (listed.port.serialNumber.empty() ? "" : ", serial " + listed.port.serialNumber);
+    } else {
+        listed.connected = false;
+        listed.port.detail = "not connected; USB " + adapter.usbId;
+    }
+    return listed;
+}
+
+std::vector<Listed> AllPorts() {
     const std::vector<SerialDevice> devices = ListSerialDevices();
-    ports.insert(ports.end(), devices.begin(), devices.end());
+    const std::vector<kelpie::AdapterPort> adapters = kelpie::FindAdapters(devices);
+    std::vector<Listed> ports{Adapter(adapters[0], "SPANLINK_PORT"), Adapter(adapters[1], "HOPWIRE_PORT")};
+    for (const SerialDevice& device : devices) {
+        Listed listed{device, std::nullopt, ""};
+        listed.port.detail = Detail(device);
+        ports.push_back(listed);
+    }
     for (const AnnouncedTarget& t : ListAnnouncedTargets()) {
         SerialDevice target;
         target.path = t.port;
         target.kind = "virtual target";
         target.detail = t.part + ", kelpie-sim pid " + std::to_string(t.pid);
         CheckAccess(target);
-        ports.push_back(target);
+        ports.push_back({target, std::nullopt, ""});
     }
     return ports;
 }
@@ -59,20 +96,26 @@ int PortsCommand(const Arguments& args) {
             return UsageError("'" + arg + "' is not an option of ports", PortsUsage());
         }
     }
-    const std::vector<SerialDevice> ports = AllPorts();
+    const std::vector<Listed> ports = AllPorts();
     if (json) {
         std::vector<std::string> items;
-        for (const SerialDevice& p : ports) {
+        for (const auto& [p, connected, device] : ports) {
             json::Object item;
             item.String("port", p.path).String("kind", p.kind).String("detail", p.detail).Bool("accessible",
                                                                                                  p.accessible);
             if (!p.accessible) item.String("problem", p.whyNot);
+            if (connected) item.Bool("connected", *connected);
+            if (!device.empty()) item.String("device", device);
+            if (!p.usbId.empty()) item.String("usbId", p.usbId);
+            if (!p.serialNumber.empty()) item.String("serialNumber", p.serialNumber);
+            if (!p.byId.empty()) item.String("byId", p.byId);
             items.push_back(item.Text());
         }
         std::printf("%s\n", json::Object().Add("ports", json::Array(items)).Text().c_str());
         return kExitPass;
     }
-    for (const SerialDevice& p : ports) {
+    for (const Listed& listed : ports) {
+        const SerialDevice& p = listed.port;
         std::printf("%-14s %s%s\n", p.path.c_str(), p.kind.c_str(),
                     p.detail.empty() ? "" : (" (" + p.detail + ")").c_str());
         if (!p.accessible) std::printf("%-14s   no access: %s\n", "", p.whyNot.c_str());

@@ -3,7 +3,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include <cmath>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 #include "platform/ui/dialog_units.h"
@@ -43,7 +45,16 @@ Font SystemFixedFont() {
     return Font{q.family().toStdString(), q.pointSize(), false, true};
 }
 
-bool IsFixedPitch(const Font& font) { return QFontInfo(qt::ToQFont(font)).fixedPitch(); }
+bool IsFixedPitch(const Font& font) {
+    // Measured, not taken from the font's own flag: Qt reports some monospace
+    // families (Noto Sans Mono among them) as proportional.
+    const QFontMetricsF fm(qt::ToQFont(font));
+    const qreal advance = fm.horizontalAdvance(QLatin1Char('0'));
+    for (const char c : std::string_view("0123456789iW. ")) {
+        if (std::abs(fm.horizontalAdvance(QLatin1Char(c)) - advance) > 0.01) return false;
+    }
+    return advance > 0;
+}
 
 FontMetrics MeasureFont(const Font& font) {
     // Painting asks for the metrics of the same few fonts over and over.

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# packaging/install_test.sh BUILD: builds the Debian packages from BUILD, installs
+# them on this machine as a line PC would, uses the installed programs from
+# /usr/bin, and purges them again. Needs root, or sudo.
+set -euo pipefail
+BUILD=$(cd "$1" && pwd)
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+  if ! sudo -n true 2>/dev/null; then
+    echo "install test: skipped: installing packages needs root or sudo without a password"
+    exit 0
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+WORK=$(mktemp -d)
+PIDS=()
+
+purge() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap purge EXIT
+step() { echo "install test: $*"; }
+
+step "packages"
+cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK" >/dev/null
+purge_first=$(dpkg-query -W -f='${Package} ' kelpie kelpie-dev kelpie-sim 2>/dev/null || true)
+[ -n "$purge_first" ] && $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim >/dev/null
+$sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb \
+  "$WORK"/kelpie-sim_*.deb >/dev/null
+
+step "kelpie parts"
+/usr/bin/kelpie --version
+/usr/bin/kelpie parts | grep -q '^RZ-510'
+
+step "an update through kelpie-sim"
+head -c 6000 /dev/urandom >"$WORK/app.bin"
+mkfifo "$WORK/port"
+/usr/bin/kelpie-sim --part RZ-310 >"$WORK/port" 2>/dev/null &
+PIDS+=($!)
+read -r PORT <"$WORK/port"
+/usr/bin/kelpie update --part RZ-310 --port "$PORT" --no-lock "$WORK/app.bin" 2>&1 | grep -q 'Update Target =>Pass'
+
+step "a program built against kelpie-dev (pkg-config and CMake)"
+gcc -o "$WORK/c_caller" "$SRC/tests/api/c_caller.c" $(pkg-config --cflags --libs kelpie)
+"$WORK/c_caller" >/dev/null
+cmake -S "$SRC/packaging/consumer" -B "$WORK/consumer" -DCALLER="$SRC/tests/api/c_caller.c" >/dev/null
+cmake --build "$WORK/consumer" >/dev/null
+"$WORK/consumer/c_caller" >/dev/null
+
+step "Kelpie_AP starts and shows its window"
+# Qt reports the window's backing store once the window is shown; the program
+# must still be running then, and end on SIGTERM like any desktop program.
+export XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK"
+QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.backingstore=true" /usr/bin/Kelpie_AP >"$WORK/ap.log" 2>&1 &
+AP=$!
+PIDS+=($AP)
+for _ in $(seq 600); do
+  grep -q 'qt.qpa.backingstore' "$WORK/ap.log" && break
+  kill -0 "$AP" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q 'qt.qpa.backingstore' "$WORK/ap.log" || ! kill -0 "$AP" 2>/dev/null; then
+  cat "$WORK/ap.log"
+  echo "install test: Kelpie_AP did not show its window" >&2
+  exit 1
+fi
+kill -TERM "$AP"
+status=0
+wait "$AP" || status=$?
+[ "$status" -eq 143 ] || { cat "$WORK/ap.log"; echo "install test: Kelpie_AP ended with $status" >&2; exit 1; }
+[ -d "$WORK/config/kelpie" ] || { echo "install test: no settings folder in XDG_CONFIG_HOME" >&2; exit 1; }
+
+step "passed"
