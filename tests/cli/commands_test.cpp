@@ -86,7 +86,9 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         // A script that asked for JSON gets the error as JSON; anyone else gets nothing on standard output.
         const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
         EXPECT_EQ(run.out.rfind("{\"error\":", 0) == 0, json) << line << "\n" << run.out;
-        if (!json) EXPECT_EQ(run.out, "") << line;
+        if (!json) {
+            EXPECT_EQ(run.out, "") << line;
+        }
     }
 }
 
