@@ -80,15 +80,10 @@ std::string IdentityJson(const KelpieIdentity& id) {
 }
 
 std::string WrongPartText(const KelpieIdentity& id, const std::string& expectedName) {
+    if (!id.found || id.expectedDeviceId < 0 || id.deviceId == id.expectedDeviceId) return "";
     const std::string found = PartName(id.catalogueIndex);
     return "device id " + Hex16(id.deviceId) + (found.empty() ? std::string(" (no part of the catalogue)") : " (" + found + ")") +
            " found, " + expectedName + " expects " + Hex16(uint32_t(id.expectedDeviceId));
-}
-
-std::string ResultExplanation(const KelpieIdentity& id, const std::string& expectedName) {
-    if (id.found && id.expectedDeviceId >= 0 && id.deviceId != id.expectedDeviceId)
-        return WrongPartText(id, expectedName);
-    return "";
 }
 
 }  // namespace cli

@@ -13,11 +13,8 @@ std::string IdentityLine(const KelpieIdentity& id);
 // The catalogue's name of a part index; empty for none.
 std::string PartName(int32_t index);
 std::string IdentityJson(const KelpieIdentity& id);
-// "device id 0xC017 (RZ-410) found, RZ-310 expects 0xC010"
+// When another part answered than the one asked for, both named:
+// "device id 0xC017 (RZ-410) found, RZ-310 expects 0xC010"; else empty.
 std::string WrongPartText(const KelpieIdentity& id, const std::string& expectedName);
-
-// The sentence to add after a pass's result, if any: a part other than the
-// one asked for, named with both device ids.
-std::string ResultExplanation(const KelpieIdentity& id, const std::string& expectedName);
 
 }  // namespace cli

@@ -95,7 +95,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         sink.End(result);
-        if (const std::string more = ResultExplanation(identity, PartName(portJob.partIndex)); !more.empty())
+        if (const std::string more = WrongPartText(identity, PartName(portJob.partIndex)); !more.empty())
             sink.Note(more);
         if (timedOut)
             sink.Note("no board answered within " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
