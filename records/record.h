@@ -1,0 +1,58 @@
+// One board touched by one pass of a job: what was done, to what, with what
+// image, by whom, and how it ended. Plain data; the front ends fill it from
+// what they already know.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace records {
+
+struct Record {
+    std::string id;             // UUID, made by the station; a repeated send of it is harmless
+    int64_t startedMs = 0;      // UTC, milliseconds since 1970
+    int64_t durationMs = 0;
+    std::string station;
+    std::string frontEnd;       // "kelpie" or "Kelpie_AP"
+    std::string command;        // "update", "dump" or "info"
+    std::string port;
+    std::string linkKind;       // "COM", "VB40" or "VB60"
+    std::string part;
+    int32_t checkRate = 0;
+    int32_t baudRate = 0;
+    std::vector<int32_t> options;  // the part's eight option flags
+    int32_t modeFlags = 0;
+    // The image programmed (empty hash for a dump or an identify).
+    std::string imageSha256;    // lower-case hex
+    int64_t imageSize = 0;
+    int32_t imageChecksum = 0;  // the 16-bit sum the window shows
+    std::vector<std::string> files;  // the image files loaded, as given
+    std::optional<uint64_t> serialNumber;
+    int32_t resultCode = 0;
+    std::string resultName;
+    std::string kelpieVersion;
+    std::string libraryVersion;
+    // Who answered, when the library could tell.
+    std::optional<uint32_t> deviceId;
+    std::optional<uint32_t> bootVersion;
+    std::optional<int64_t> customerId;
+};
+
+// Which records a query returns; empty fields do not filter.
+struct Filter {
+    std::optional<int64_t> sinceMs;   // startedMs >= sinceMs
+    std::optional<int64_t> untilMs;   // startedMs < untilMs
+    std::string part;
+    std::string port;
+    std::string station;
+    std::optional<int32_t> resultCode;
+    std::optional<bool> passed;       // resultCode == 0 (true) or != 0 (false)
+    std::optional<uint64_t> serialNumber;
+    uint64_t limit = 0;               // 0: all; else the newest `limit`
+};
+
+bool Matches(const Filter& filter, const Record& record);
+
+}  // namespace records
