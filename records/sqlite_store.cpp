@@ -93,7 +93,7 @@ Record RowOf(sqlite3_stmt* s) {
     return r;
 }
 
-class SqliteStore final : public Store {
+class SqliteStore final : public SqliteFile {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) { opened_ = Open(); }
     ~SqliteStore() override {
@@ -182,6 +182,26 @@ public:
         }
         if (!outcome.ok()) Exec("ROLLBACK");
         return outcome;
+    }
+
+    Outcome Remove(const std::vector<std::string>& ids) override {
+        if (!opened_.ok()) return opened_;
+        if (ids.empty()) return {};
+        if (int code = Exec("BEGIN IMMEDIATE"); code != SQLITE_OK) return Failure("cannot drop records", code);
+        Statement s(db_, "DELETE FROM records WHERE id = ?1");
+        for (const std::string& id : ids) {
+            sqlite3_reset(s.get());
+            s.Text(1, id);
+            if (int code = sqlite3_step(s.get()); code != SQLITE_DONE) {
+                Exec("ROLLBACK");
+                return Failure("cannot drop records", code);
+            }
+        }
+        if (int code = Exec("COMMIT"); code != SQLITE_OK) {
+            Exec("ROLLBACK");
+            return Failure("cannot drop records", code);
+        }
+        return {};
     }
 
 private:
@@ -320,7 +340,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, Outcome* opened) {
+std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* opened) {
     auto store = std::make_unique<SqliteStore>(path);
     if (opened) *opened = store->Opened();
     return store;

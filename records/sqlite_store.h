@@ -8,10 +8,18 @@
 
 namespace records {
 
+#include <vector>
+
+// A file store can also let records go: the spool drops what the server holds.
+class SqliteFile : public Store {
+public:
+    virtual Outcome Remove(const std::vector<std::string>& ids) = 0;
+};
+
 // Opens (creating the file and its folder when missing) and brings the schema
 // up to date. The store is returned even when that failed: every call then
 // answers with the same failure, which `opened` receives too.
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, Outcome* opened = nullptr);
+std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* opened = nullptr);
 
 // The schema a new file gets; older files are migrated up to it.
 inline constexpr int kSqliteSchemaVersion = 2;

@@ -1,0 +1,214 @@
+#include "records/recorder.h"
+
+#include <filesystem>
+
+#include "records/log_files.h"
+#include "records/postgres_store.h"
+
+namespace records {
+namespace {
+
+constexpr auto kRetryEvery = std::chrono::seconds(2);
+constexpr uint64_t kForwardBatch = 500;
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+std::unique_ptr<Store> OpenStore(const std::string& target, Outcome* opened) {
+    if (IsServerUrl(target)) {
+        if (opened) *opened = {};
+        return OpenPostgresStore(target);
+    }
+    return OpenSqliteStore(target, opened);
+}
+
+Recorder::Recorder(const std::string& target, Say say) : say_(std::move(say)) {
+    server_ = IsServerUrl(target);
+    if (server_) {
+        primary_ = OpenPostgresStore(target);
+        reserver_ = OpenPostgresStore(target);
+        name_ = primary_->Name();
+        spoolPath_ = SpoolFileFor(name_);
+        // Every record goes through the spool, so a kill between two boards loses none.
+        OpenSpool();
+        pending_ = true;  // what an earlier run left
+        forwarder_ = std::thread([this] { ForwardLoop(); });
+        return;
+    }
+    name_ = AbsolutePath(target);
+    spoolPath_ = SpoolFileFor(name_);
+    Outcome opened;
+    primary_ = OpenSqliteStore(name_, &opened);
+    if (!opened.ok()) {
+        SayOnce("store", "records: " + opened.message + "; records are kept in " + spoolPath_ + " until it can take them");
+        return;
+    }
+    // Records an earlier run could not write here.
+    std::error_code error;
+    if (std::filesystem::exists(spoolPath_, error) && OpenSpool()) Forward(*primary_, spool_.get());
+}
+
+Recorder::~Recorder() {
+    if (forwarder_.joinable()) {
+        {
+            std::lock_guard lock(wakeMutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        forwarder_.join();
+    }
+    if (!unspooled_.empty())
+        SayOnce("lost", "records: " + std::to_string(unspooled_.size()) +
+                            " record(s) could be kept neither in " + name_ + " nor in " + spoolPath_);
+}
+
+void Recorder::SayOnce(const std::string& kind, const std::string& text) {
+    {
+        std::lock_guard lock(sayMutex_);
+        if (!said_.insert(kind).second) return;
+    }
+    if (say_) say_(text);
+}
+
+bool Recorder::OpenSpool() {
+    if (spool_) return true;
+    Outcome opened;
+    auto spool = OpenSqliteStore(spoolPath_, &opened);
+    if (!opened.ok()) {
+        SayOnce("spool", "records: the spool cannot be used: " + opened.message);
+        return false;
+    }
+    spool_ = std::move(spool);
+    return true;
+}
+
+void Recorder::Append(const Record& record) {
+    {
+        std::lock_guard lock(storesMutex_);
+        if (server_) {
+            if (!spool_ || !spool_->Append(record).ok()) {
+                SayOnce("spool-write", "records: cannot write the spool " + spoolPath_ + "; records wait in memory");
+                std::lock_guard kept(unspooledMutex_);
+                unspooled_.push_back(record);
+            }
+        } else if (Outcome written = primary_->Append(record); !written.ok()) {
+            SayOnce("store", "records: " + written.message + "; records are kept in " + spoolPath_ +
+                                 " until it can take them");
+            if (!OpenSpool() || !spool_->Append(record).ok()) {
+                std::lock_guard kept(unspooledMutex_);
+                unspooled_.push_back(record);
+            }
+        }
+    }
+    if (server_) {
+        {
+            std::lock_guard lock(wakeMutex_);
+            pending_ = true;
+        }
+        wake_.notify_all();
+    }
+}
+
+Outcome Recorder::ReserveSerial(const SerialSeries& series, const std::string& station, uint64_t& number) {
+    if (server_) return reserver_->ReserveSerial(series, station, number);
+    std::lock_guard lock(storesMutex_);
+    return primary_->ReserveSerial(series, station, number);
+}
+
+size_t Recorder::Forward(Store& to, SqliteFile* from) {
+    // Records that never reached the spool go first, in the order they came.
+    for (;;) {
+        Record record;
+        {
+            std::lock_guard lock(unspooledMutex_);
+            if (unspooled_.empty()) break;
+            record = unspooled_.front();
+        }
+        if (Outcome sent = to.Append(record); !sent.ok()) {
+            SayOnce("send", "records: " + sent.message + "; records wait in " + spoolPath_ + " and go on when it is back");
+            std::lock_guard lock(unspooledMutex_);
+            return unspooled_.size();
+        }
+        std::lock_guard lock(unspooledMutex_);
+        unspooled_.pop_front();
+    }
+    if (!from) return 0;
+    for (;;) {
+        std::vector<Record> waiting;
+        Filter oldest;
+        if (Outcome read = from->Query(oldest, waiting); !read.ok()) {
+            SayOnce("spool-read", "records: cannot read the spool: " + read.message);
+            return 1;
+        }
+        if (waiting.empty()) return 0;
+        if (waiting.size() > kForwardBatch) waiting.resize(kForwardBatch);
+        std::vector<std::string> sent;
+        Outcome failed;
+        for (const Record& record : waiting) {
+            if (Outcome done = to.Append(record); !done.ok()) {
+                failed = done;
+                break;
+            }
+            sent.push_back(record.id);
+        }
+        // Dropped only once the store holds them; a kill in between sends them
+        // again later, which the record id makes harmless.
+        from->Remove(sent);
+        if (!failed.ok()) {
+            SayOnce("send", "records: " + failed.message + "; records wait in " + spoolPath_ + " and go on when it is back");
+            std::vector<Record> rest;
+            from->Query(oldest, rest);
+            return rest.empty() ? 1 : rest.size();
+        }
+    }
+}
+
+size_t Recorder::Flush() {
+    if (!server_) {
+        std::lock_guard lock(storesMutex_);
+        return Forward(*primary_, spool_.get());
+    }
+    std::unique_lock lock(wakeMutex_);
+    const uint64_t after = rounds_;
+    pending_ = true;
+    serverLost_ = false;  // try now rather than at the next retry
+    wake_.notify_all();
+    wake_.wait(lock, [&] { return rounds_ > after || !forwarder_.joinable(); });
+    return left_;
+}
+
+void Recorder::ForwardLoop() {
+    // The forwarder's own connection to the spool: the job's thread keeps
+    // writing through the other one meanwhile.
+    Outcome opened;
+    std::unique_ptr<SqliteFile> from = OpenSqliteStore(spoolPath_, &opened);
+    if (!opened.ok()) from.reset();
+    std::unique_lock lock(wakeMutex_);
+    for (;;) {
+        if (serverLost_) wake_.wait_for(lock, kRetryEvery, [this] { return stopping_ || pending_; });
+        else wake_.wait(lock, [this] { return pending_ || stopping_; });
+        // At the end, a server just lost is not waited for again.
+        if (stopping_ && serverLost_) return;
+        const bool last = stopping_;
+        pending_ = false;
+        lock.unlock();
+        const size_t left = Forward(*primary_, from.get());
+        lock.lock();
+        serverLost_ = left != 0;
+        left_ = left;
+        ++rounds_;
+        wake_.notify_all();
+        if (!serverLost_) {
+            std::lock_guard sayLock(sayMutex_);
+            said_.erase("send");  // said again if the server goes away again
+        }
+        if (last) return;
+    }
+}
+
+}  // namespace records
