@@ -10,6 +10,9 @@
 
 namespace records {
 
+// The result code of a pass that did what it was asked (the library's ResultPass).
+inline constexpr int32_t kPassResult = 101;
+
 struct Record {
     std::string id;             // UUID, made by the station; a repeated send of it is harmless
     int64_t startedMs = 0;      // UTC, milliseconds since 1970
@@ -48,7 +51,7 @@ struct Filter {
     std::string port;
     std::string station;
     std::optional<int32_t> resultCode;
-    std::optional<bool> passed;       // resultCode == 0 (true) or != 0 (false)
+    std::optional<bool> passed;       // resultCode == kPassResult (true) or not (false)
     std::optional<uint64_t> serialNumber;
     uint64_t limit = 0;               // 0: all; else the newest `limit`
 };

@@ -159,7 +159,7 @@ public:
         if (!f.port.empty()) where += " AND port = ?4";
         if (!f.station.empty()) where += " AND station = ?5";
         if (f.resultCode) where += " AND result_code = ?6";
-        if (f.passed) where += *f.passed ? " AND result_code = 0" : " AND result_code <> 0";
+        if (f.passed) where += *f.passed ? " AND result_code = 101" : " AND result_code <> 101";
         if (f.serialNumber) where += " AND serial_number = ?7";
         std::string sql;
         if (f.limit)  // the newest `limit`, still handed back oldest first

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/profile.h"
+#include "platform/utf.h"
 
 namespace kelpie {
 namespace {
@@ -69,6 +70,15 @@ bool EnterSettingsFolder(const std::string& settingsPath) {
 
 int32_t SettingsFile::LastPartNo() const { return platform::ProfileGetInt(path_, kSection, u"LastPartNo", 0); }
 int32_t SettingsFile::Language() const { return platform::ProfileGetInt(path_, kSection, u"Language", 0); }
+LogSettings SettingsFile::Log() const {
+    LogSettings log;
+    if (path_.empty()) return log;
+    log.enabled = platform::ProfileGetInt(path_, u"Log", u"Enabled", 1) != 0;
+    log.target = platform::Utf16ToUtf8(platform::ProfileGetString(path_, u"Log", u"Target", u""));
+    log.station = platform::Utf16ToUtf8(platform::ProfileGetString(path_, u"Log", u"Station", u""));
+    return log;
+}
+
 int32_t SettingsFile::UpdateTips() const { return platform::ProfileGetInt(path_, kSection, u"UpdateTips", 0); }
 
 std::u16string SettingsFile::LoadFilePath() const {

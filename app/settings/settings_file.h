@@ -24,6 +24,14 @@ bool KeepsSettingsBesideItself(const std::string& programDir);
 // ".//Setting.ini" (the library's lock question) find the same file.
 bool EnterSettingsFolder(const std::string& settingsPath);
 
+// The [Log] section: where the window keeps a record of every board. Read
+// only; a file without the section logs to the station's default file.
+struct LogSettings {
+    bool enabled = true;       // Enabled=0 turns records off
+    std::string target;        // Target=: a file or a postgresql:// URL; empty for the default file
+    std::string station;       // Station=: empty for the host name
+};
+
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path) : path_(std::move(path)) {}
@@ -34,6 +42,7 @@ public:
     int32_t UpdateTips() const;
     // The folder of the last image file, or empty when none is known ("NULL").
     std::u16string LoadFilePath() const;
+    LogSettings Log() const;
 
     // Failed writes are not reported to the user; the result tells tests.
     bool SetLastPartNo(int32_t partIndex) const;

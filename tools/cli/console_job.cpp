@@ -14,6 +14,7 @@ namespace cli {
 
 std::string PassText(const PassResult& result, kelpie::JobColumn column, int32_t language) {
     if (result.lost) return "";
+    if (!result.notRun.empty()) return "Not run";
     if (result.code == ResultComOpenFailed && !result.portError.empty())
         return platform::Utf16ToUtf8(kelpie::UiTextOf(kelpie::text::OpenComError, language));
     // Some results have no text of their own in the window, only a time;
@@ -27,6 +28,7 @@ void ConsoleSink::Begin(uint32_t) { view_.Begin(slot_, view_.TakeNumber(), opera
 void ConsoleSink::End(const PassResult& result) {
     view_.End(slot_, PassText(result, column_, view_.Language()), result.elapsedMs);
     if (!result.portError.empty()) view_.Note(slot_, result.portError);
+    if (!result.notRun.empty()) view_.Note(slot_, result.notRun);
     if (result.lost) view_.Note(slot_, "the process serving this port ended without a result");
 }
 

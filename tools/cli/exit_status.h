@@ -20,7 +20,9 @@ inline constexpr int kExitUsage = 64;      // the command line is wrong
 // update was given an empty image.
 inline constexpr int kExitImage = 65;
 inline constexpr int kExitOutput = 73;     // an output file could not be written
-inline constexpr int kExitInternal = 70;   // kelpie itself failed (a process could not be started)
+inline constexpr int kExitInternal = 70;
+// No serial number could be reserved for a board, so it was not touched.
+inline constexpr int kExitSerialNumber = 74;   // kelpie itself failed (a process could not be started)
 
 int ExitStatusForResult(int32_t code);
 

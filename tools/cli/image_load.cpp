@@ -5,6 +5,7 @@
 #include "app/image/hex_refusal_text.h"
 #include "app/texts/ui_text.h"
 #include "platform/tick.h"
+#include "records/image_digest.h"
 #include "platform/utf.h"
 #include "tools/cli/json.h"
 
@@ -75,6 +76,7 @@ std::string ImageJson(const std::vector<LoadRecord>& records, const kelpie::Code
         .Add("files", json::Array(files))
         .Int("size", buffer.Length())
         .String("checksum", Hex(buffer.CheckSum(), 4))
+        .String("sha256", buffer.Length() ? records::Sha256Hex(buffer.Bytes()) : "")
         .String("state", StateName(buffer.State()))
         .Text();
 }

@@ -7,6 +7,7 @@
 #include "app/texts/result_text.h"
 #include "app/texts/ui_text.h"
 #include "kelpie_api.h"
+#include "records/image_digest.h"
 #include "platform/utf.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/console_job.h"
@@ -16,6 +17,7 @@
 #include "tools/cli/interrupts.h"
 #include "tools/cli/job_options.h"
 #include "tools/cli/job_report.h"
+#include "tools/cli/pass_records.h"
 #include "tools/cli/port_processes.h"
 #include "tools/cli/port_run.h"
 
@@ -83,6 +85,16 @@ int RunJob(Command command, const Arguments& args) {
     job.repeat = options.repeat;
     job.stopOnFail = options.stopOnFail;
     job.waitMs = options.waitSeconds * 1000;
+    if (std::optional<RecordPlan> plan = PlanRecords(options, report.command)) {
+        plan->imageSha256 = job.image.empty() ? "" : records::Sha256Hex(job.image);
+        plan->imageSize = int64_t(job.image.size());
+        plan->imageChecksum = job.image.empty() ? 0 : int32_t(buffer.CheckSum());
+        job.makeLog = RecordingLog(*plan);
+    } else if (options.serial) {
+        return UsageError("--serial-number needs the log, which reserves the numbers; Setting.ini turns it off "
+                          "([Log] Enabled=0), so give --log FILE|URL",
+                          usage);
+    }
 
     const int32_t operationEntry =
         dump ? kelpie::text::DumpInfo : (options.repeat == 1 ? kelpie::text::UpdateTarget : kelpie::text::RepeatUpdate);

@@ -19,6 +19,10 @@ struct PassResult {
     std::string portError;      // why the port could not be opened, or that it went away
     bool lost = false;          // the process that ran it ended without a result
     std::string identityJson;   // who answered, as a JSON object; empty when nobody did
+    std::string recordId;       // the production record kept of this pass; empty when none
+    std::string startedAt;      // UTC, ISO 8601
+    std::optional<uint64_t> serialNumber;
+    std::string notRun;         // why the pass never reached for the board (no serial number)
 };
 
 class JobSink {

@@ -1,6 +1,7 @@
 #include "tools/cli/job_options.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <strings.h>
@@ -65,6 +66,47 @@ bool ParseImage(const std::string& text, const Part* part, ImageArg& image, std:
     return true;
 }
 
+// The three serial options come together, and are checked against the part
+// and the format before any board is touched.
+bool ParseSerialOption(const std::string& start, const std::string& address, const std::string& format,
+                       const Part& part, JobOptions& options, std::string& error) {
+    if (start.empty() || address.empty() || format.empty()) {
+        error = "--serial-number, --serial-address and --serial-format go together";
+        return false;
+    }
+    if (options.noLog) {
+        error = "--serial-number needs the log, which reserves the numbers; drop --no-log";
+        return false;
+    }
+    SerialOption serial;
+    if (!records::ParseSerialStart(start, serial.start, serial.step, error)) return false;
+    const auto parsed = records::ParseSerialFormat(format, error);
+    if (!parsed) return false;
+    serial.format = *parsed;
+    uint64_t at = 0;
+    uint32_t hexAt = 0;
+    if (ParseHexOffset(address, hexAt)) at = hexAt;
+    else if (!ParseDecimal(address, UINT32_MAX, at)) {
+        error = "--serial-address " + address + ": expected an offset (0x hexadecimal or decimal)";
+        return false;
+    }
+    if (at + serial.format.Width() > part.flashSize) {
+        char text[160];
+        std::snprintf(text, sizeof text, "--serial-address 0x%llX: %zu bytes there end past %s's flash (0x%X bytes)",
+                      static_cast<unsigned long long>(at), serial.format.Width(), part.name.c_str(), part.flashSize);
+        error = text;
+        return false;
+    }
+    serial.address = uint32_t(at);
+    if (serial.start > serial.format.Largest()) {
+        error = "--serial-number " + start + ": does not fit " + serial.format.Name() + " (largest " +
+                std::to_string(serial.format.Largest()) + ")";
+        return false;
+    }
+    options.serial = serial;
+    return true;
+}
+
 bool ParseLanguage(const std::string& text, int32_t& language) {
     if (Same(text, "en") || Same(text, "english") || text == "0") {
         language = 0;
@@ -103,6 +145,7 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
     bool eraseByFileSize = false;
     bool externalReset = false;
     bool onlyFiles = false;
+    std::string serialStart, serialAddress, serialFormat;
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -214,6 +257,29 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
         } else if (arg == "--output" || arg == "-o") {
             if (update || info) return refuse();
             if (!value(options.output)) return false;
+        } else if (arg == "--log") {
+            if (hex2bin) return refuse();
+            if (!value(options.logTarget)) return false;
+            if (options.logTarget.empty()) {
+                error = "--log needs a file or a postgresql:// URL";
+                return false;
+            }
+        } else if (arg == "--no-log") {
+            if (hex2bin) return refuse();
+            options.noLog = true;
+        } else if (arg == "--station") {
+            if (hex2bin) return refuse();
+            if (!value(options.station)) return false;
+            if (options.station.empty()) {
+                error = "--station needs a name";
+                return false;
+            }
+        } else if (arg == "--serial-number" || arg == "--serial-address" || arg == "--serial-format") {
+            if (!update) return refuse();
+            std::string& into = arg == "--serial-number" ? serialStart
+                                : arg == "--serial-address" ? serialAddress
+                                                            : serialFormat;
+            if (!value(into)) return false;
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--lang") {
@@ -291,6 +357,13 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
             error = RateProblem(*options.part, port, options.checkRate, dump ? 115200 : options.baudRate);
             if (!error.empty()) return false;
         }
+    }
+    if (!serialStart.empty() || !serialAddress.empty() || !serialFormat.empty()) {
+        if (!ParseSerialOption(serialStart, serialAddress, serialFormat, *options.part, options, error)) return false;
+    }
+    if (options.logTarget.size() && options.noLog) {
+        error = "--log and --no-log contradict each other";
+        return false;
     }
     options.modeFlags = uint8_t((eraseByFileSize ? ModeEraseByFileSize : 0) |
                                 (externalReset ? ModeExternalRstnColdReset : 0));

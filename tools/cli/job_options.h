@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/serial_format.h"
 #include "tools/cli/catalogue.h"
 
 namespace cli {
@@ -17,6 +18,14 @@ struct ImageArg {
     std::string text;  // as given, for messages
     std::string path;
     uint32_t insertOffset = 0;
+};
+
+// --serial-number START[:STEP] --serial-address ADDR --serial-format FORMAT
+struct SerialOption {
+    uint64_t start = 0;
+    uint64_t step = 1;
+    uint32_t address = 0;  // offset in the code buffer
+    records::SerialFormat format;
 };
 
 struct JobOptions {
@@ -33,8 +42,14 @@ struct JobOptions {
     int32_t language = 0;
     uint32_t repeat = 1;  // passes per port; 0 until stopped
     bool stopOnFail = false;
-    uint32_t waitSeconds = 0;
-    bool verify = true;  // update: check the image in flash where the part can tell  // how long a pass looks for its board; 0: until stopped
+    uint32_t waitSeconds = 0;  // how long a pass looks for its board; 0: until stopped
+    bool verify = true;        // update: check the image in flash where the part can tell
+    // Records: --log names the store (a file or a postgresql:// URL); empty
+    // leaves it to Setting.ini's [Log] section or the station's default file.
+    std::string logTarget;
+    bool noLog = false;
+    std::string station;
+    std::optional<SerialOption> serial;  // update: a number per board
     std::string output;  // dump: the data file; hex2bin: the binary file ("-" is standard output)
     bool help = false;
 };

@@ -68,6 +68,7 @@ void PrintHexDump(ConsoleView& view, const std::string& label, const std::vector
 
 int PassExitStatus(const PassResult& result) {
     if (result.lost) return kExitInternal;
+    if (!result.notRun.empty()) return kExitSerialNumber;
     return ExitStatusForResult(result.code);
 }
 
@@ -131,13 +132,17 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                 run.String("port", report.ports[i])
                     .Int("pass", r.pass)
                     .Int("code", r.code)
-                    .String("name", r.lost ? "" : ResultName(r.code))
+                    .String("name", r.lost || !r.notRun.empty() ? "" : ResultName(r.code))
                     .String("text", PassText(r, column, options.language))
                     .Add("seconds", json::Number(r.elapsedMs / 1000.0, 3))
                     .Int("exitStatus", PassExitStatus(r));
                 if (!r.portError.empty()) run.String("portError", r.portError);
                 if (!r.data.empty()) run.String("data", HexBytes(r.data));
                 if (!r.identityJson.empty()) run.Add("identity", r.identityJson);
+                if (!r.startedAt.empty()) run.String("startedAt", r.startedAt);
+                if (!r.recordId.empty()) run.String("recordId", r.recordId);
+                if (r.serialNumber) run.Add("serialNumber", std::to_string(*r.serialNumber));
+                if (!r.notRun.empty()) run.String("notRun", r.notRun);
                 runs.push_back(run.Text());
             }
         }

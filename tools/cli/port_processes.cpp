@@ -15,7 +15,7 @@ namespace cli {
 namespace {
 
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
-// E pass code ms portError-hex data-hex identity-hex. Lines to a child: S (stop), Y, N.
+// E pass code ms portError-hex data-hex identity-hex record-hex (id, start, serial, not-run reason; tabs). Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -61,7 +61,10 @@ public:
     void End(const PassResult& r) override {
         WriteAll(fd_, "E " + std::to_string(r.pass) + " " + std::to_string(r.code) + " " +
                           std::to_string(r.elapsedMs) + " " + Hex(r.portError) + " " +
-                          Hex(std::string(r.data.begin(), r.data.end())) + " " + Hex(r.identityJson) + "\n");
+                          Hex(std::string(r.data.begin(), r.data.end())) + " " + Hex(r.identityJson) + " " +
+                          Hex(r.recordId + "\t" + r.startedAt + "\t" +
+                              (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun) +
+                          "\n");
     }
     void Tick() override {}
     void Question(const std::string& text) { WriteAll(fd_, "Q " + OneLine(text) + "\n"); }
@@ -162,11 +165,25 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
             char portError[4096] = {};
             char data[1024] = {};
             char identity[2048] = {};
+            char record[4096] = {};
             PassResult r;
             unsigned pass = 0, ms = 0;
             int code = 0;
-            if (std::sscanf(rest.c_str(), "%u %d %u %4095s %1023s %2047s", &pass, &code, &ms, portError, data,
-                            identity) == 6) {
+            if (std::sscanf(rest.c_str(), "%u %d %u %4095s %1023s %2047s %4095s", &pass, &code, &ms, portError, data,
+                            identity, record) == 7) {
+                const std::string fields = Unhex(record);
+                std::vector<std::string> parts;
+                for (size_t at = 0;;) {
+                    const size_t tab = fields.find('\t', at);
+                    parts.push_back(fields.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+                    if (tab == std::string::npos) break;
+                    at = tab + 1;
+                }
+                parts.resize(4);
+                r.recordId = parts[0];
+                r.startedAt = parts[1];
+                if (!parts[2].empty()) r.serialNumber = std::stoull(parts[2]);
+                r.notRun = parts[3];
                 r.identityJson = Unhex(identity);
                 r.pass = pass;
                 r.code = code;
@@ -178,6 +195,7 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
             child.inPass = false;
             view.End(int(slot), PassText(r, run.column, view.Language()), r.elapsedMs);
             if (!r.portError.empty()) view.Note(int(slot), r.portError);
+            if (!r.notRun.empty()) view.Note(int(slot), r.notRun);
             results.push_back(r);
             break;
         }

@@ -1,6 +1,7 @@
 #include "tools/cli/port_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "kelpie_api.h"
@@ -28,6 +29,11 @@ private:
     platform::SerialOpenResult result_;
 };
 
+int64_t WallClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 bool EndsRepetition(int32_t code) {
@@ -39,6 +45,9 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
                                 JobControl& control) {
     std::vector<PassResult> results;
     uint32_t start = platform::TickCount();
+    int64_t startedMs = WallClockMs();
+    // Made here, so that each port process has its own connection to the store.
+    std::unique_ptr<PassLog> log = portJob.makeLog ? portJob.makeLog() : nullptr;
     sink.Begin(1);
 
     const int32_t linkKind = LinkKindOf(port);
@@ -51,6 +60,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             failed.code = ResultComOpenFailed;
             failed.portError = platform::SerialOpenErrorText(open->Result(), port);
             failed.elapsedMs = platform::TickCount() - start;
+            if (log) log->AfterPass({port, linkKind, startedMs, nullptr}, failed);
             sink.End(failed);
             results.push_back(failed);
             return results;
@@ -64,7 +74,22 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
     for (uint32_t pass = 1;; ++pass) {
         if (pass > 1) {
             start = platform::TickCount();
+            startedMs = WallClockMs();
             sink.Begin(pass);
+        }
+        PassResult result;
+        result.pass = pass;
+        if (log) {
+            // A serial number goes into this pass's copy only, never the next one's.
+            if (log->ChangesImage()) buffer = portJob.image;
+            std::string why;
+            if (!log->BeforePass(buffer, result, why)) {
+                result.notRun = why;
+                result.elapsedMs = platform::TickCount() - start;
+                sink.End(result);
+                results.push_back(result);
+                break;
+            }
         }
         JobRequest job{};
         job.linkKind = linkKind;
@@ -80,8 +105,6 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         job.progress = &progress;
         job.stopFlag = &stop;
 
-        PassResult result;
-        result.pass = pass;
         bool timedOut = false;
         result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control, {portJob.waitMs, &timedOut});
         result.elapsedMs = platform::TickCount() - start;
@@ -94,6 +117,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         if (portGone) result.portError = port + ": the port went away (unplugged or hung up)";
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
+        if (log) log->AfterPass({port, linkKind, startedMs, identity.found ? &identity : nullptr}, result);
         sink.End(result);
         if (const std::string more = WrongPartText(identity, PartName(portJob.partIndex)); !more.empty())
             sink.Note(more);

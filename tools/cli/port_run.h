@@ -8,6 +8,7 @@
 
 #include "tools/cli/job_events.h"
 #include "tools/cli/library_call.h"
+#include "tools/cli/pass_log.h"
 #include "tools/cli/port_kind.h"
 
 namespace cli {
@@ -24,6 +25,7 @@ struct PortJob {
     uint32_t repeat = 1;         // 0: until stopped
     bool stopOnFail = false;
     uint32_t waitMs = 0;         // how long a pass looks for its board; 0: until stopped
+    PassLogMaker makeLog;        // empty: passes leave no record
 };
 
 

@@ -1,0 +1,123 @@
+#include "tools/cli/pass_records.h"
+
+#include <cstdio>
+
+#include "app/settings/settings_file.h"
+#include "lib/version.h"
+#include "records/iso_time.h"
+#include "records/log_files.h"
+#include "records/recorder.h"
+#include "tools/cli/result_names.h"
+
+namespace cli {
+namespace {
+
+std::string LinkName(int32_t linkKind) {
+    return linkKind == LinkVB60 ? "VB60" : linkKind == LinkVB40 ? "VB40" : "COM";
+}
+
+std::string LibraryVersion() {
+    uint32_t version = 0;
+    GetDLLInfo(&version);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                  version & 0xFF);
+    return text;
+}
+
+class RecordingPassLog final : public PassLog {
+public:
+    explicit RecordingPassLog(const RecordPlan& plan)
+        : plan_(plan),
+          recorder_(plan.target, [](const std::string& text) { std::fprintf(stderr, "kelpie: %s\n", text.c_str()); }),
+          libraryVersion_(LibraryVersion()) {}
+
+    bool ChangesImage() const override { return plan_.serial.has_value(); }
+
+    bool BeforePass(std::vector<uint8_t>& image, PassResult& result, std::string& error) override {
+        if (!plan_.serial) return true;
+        const SerialOption& serial = *plan_.serial;
+        records::SerialSeries series{serial.start, serial.step, serial.format.Largest()};
+        uint64_t number = 0;
+        if (const records::Outcome reserved = recorder_.ReserveSerial(series, plan_.station, number); !reserved.ok()) {
+            error = "no serial number: " + reserved.message;
+            return false;
+        }
+        const std::vector<uint8_t> bytes = records::EncodeSerial(serial.format, number);
+        // Past the end of the image the flash is blank; the number still goes in.
+        if (image.size() < serial.address + bytes.size()) image.resize(serial.address + bytes.size(), 0xFF);
+        std::copy(bytes.begin(), bytes.end(), image.begin() + serial.address);
+        result.serialNumber = number;
+        return true;
+    }
+
+    void AfterPass(const PassFacts& facts, PassResult& result) override {
+        records::Record r;
+        r.id = records::NewRecordId();
+        r.startedMs = facts.startedMs;
+        r.durationMs = result.elapsedMs;
+        r.station = plan_.station;
+        r.frontEnd = "kelpie";
+        r.command = plan_.command;
+        r.port = facts.port;
+        r.linkKind = LinkName(facts.linkKind);
+        r.part = plan_.part;
+        r.checkRate = plan_.checkRate;
+        r.baudRate = plan_.baudRate;
+        r.options = plan_.options;
+        r.modeFlags = plan_.modeFlags;
+        r.imageSha256 = plan_.imageSha256;
+        r.imageSize = plan_.imageSize;
+        r.imageChecksum = plan_.imageChecksum;
+        r.files = plan_.files;
+        r.serialNumber = result.serialNumber;
+        r.resultCode = result.code;
+        r.resultName = ResultName(result.code);
+        r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
+        r.libraryVersion = libraryVersion_;
+        if (facts.identity && facts.identity->found) {
+            r.deviceId = facts.identity->deviceId;
+            r.bootVersion = facts.identity->bootVersion;
+            if (facts.identity->customerId >= 0) r.customerId = facts.identity->customerId;
+        }
+        recorder_.Append(r);
+        result.recordId = r.id;
+        result.startedAt = records::IsoTime(r.startedMs);
+    }
+
+private:
+    RecordPlan plan_;
+    records::Recorder recorder_;
+    std::string libraryVersion_;
+};
+
+}  // namespace
+
+std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command) {
+    if (options.noLog) return std::nullopt;
+    const kelpie::LogSettings settings = kelpie::SettingsFile(kelpie::LocateSettingsFile(kelpie::ProgramDir())).Log();
+    RecordPlan plan;
+    plan.target = options.logTarget;
+    if (plan.target.empty()) {
+        if (!settings.enabled) return std::nullopt;
+        plan.target = settings.target.empty() ? records::DefaultLogFile() : settings.target;
+    }
+    plan.station = !options.station.empty() ? options.station
+                   : !settings.station.empty() ? settings.station
+                                               : records::HostName();
+    plan.command = command;
+    plan.part = options.part ? options.part->name : "";
+    plan.checkRate = options.checkRate;
+    plan.baudRate = options.baudRate;
+    plan.options.assign(options.options, options.options + 8);
+    plan.modeFlags = options.modeFlags;
+    for (const ImageArg& image : options.images) plan.files.push_back(image.text);
+    plan.serial = options.serial;
+    return plan;
+}
+
+PassLogMaker RecordingLog(const RecordPlan& plan) {
+    return [plan] { return std::make_unique<RecordingPassLog>(plan); };
+}
+
+}  // namespace cli
