@@ -9,6 +9,7 @@ bool Matches(const Filter& filter, const Record& record) {
     if (!filter.port.empty() && record.port != filter.port) return false;
     if (!filter.station.empty() && record.station != filter.station) return false;
     if (filter.resultCode && record.resultCode != *filter.resultCode) return false;
+    if (!filter.resultName.empty() && record.resultName != filter.resultName) return false;
     if (filter.passed && (record.resultCode == kPassResult) != *filter.passed) return false;
     if (filter.serialNumber && record.serialNumber != filter.serialNumber) return false;
     return true;

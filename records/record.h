@@ -51,6 +51,7 @@ struct Filter {
     std::string port;
     std::string station;
     std::optional<int32_t> resultCode;
+    std::string resultName;
     std::optional<bool> passed;       // resultCode == kPassResult (true) or not (false)
     std::optional<uint64_t> serialNumber;
     uint64_t limit = 0;               // 0: all; else the newest `limit`

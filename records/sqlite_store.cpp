@@ -161,6 +161,7 @@ public:
         if (f.resultCode) where += " AND result_code = ?6";
         if (f.passed) where += *f.passed ? " AND result_code = 101" : " AND result_code <> 101";
         if (f.serialNumber) where += " AND serial_number = ?7";
+        if (!f.resultName.empty()) where += " AND result_name = ?9";
         std::string sql;
         if (f.limit)  // the newest `limit`, still handed back oldest first
             sql = std::string("SELECT * FROM (SELECT ") + kColumns + ", rowid AS rid FROM records" + where +
@@ -317,6 +318,7 @@ private:
         if (f.resultCode) s.Int(6, *f.resultCode);
         if (f.serialNumber) s.Int(7, int64_t(*f.serialNumber));
         if (f.limit) s.Int(8, int64_t(f.limit));
+        if (!f.resultName.empty()) s.Text(9, f.resultName);
         int code;
         while ((code = sqlite3_step(s.get())) == SQLITE_ROW) out.push_back(RowOf(s.get()));
         if (code != SQLITE_DONE) return Failure("cannot read records", code);

@@ -16,6 +16,7 @@ int UpdateCommand(const Arguments& args);
 int InfoCommand(const Arguments& args);
 int Hex2BinCommand(const Arguments& args);
 int VersionCommand(const Arguments& args);
+int LogCommand(const Arguments& args);
 
 // "kelpie: <text>" on standard error, then the exit status for a wrong command line.
 int UsageError(const std::string& text, const char* usage);

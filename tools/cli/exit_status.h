@@ -21,8 +21,9 @@ inline constexpr int kExitUsage = 64;      // the command line is wrong
 inline constexpr int kExitImage = 65;
 inline constexpr int kExitOutput = 73;     // an output file could not be written
 inline constexpr int kExitInternal = 70;
-// No serial number could be reserved for a board, so it was not touched.
-inline constexpr int kExitSerialNumber = 74;   // kelpie itself failed (a process could not be started)
+// The log could not serve: no serial number could be reserved for a board (so
+// it was not touched), or kelpie log could not read the records.
+inline constexpr int kExitLog = 74;   // kelpie itself failed (a process could not be started)
 
 int ExitStatusForResult(int32_t code);
 

@@ -10,5 +10,6 @@ const char* DumpUsage();
 const char* UpdateUsage();
 const char* InfoUsage();
 const char* Hex2BinUsage();
+const char* LogUsage();
 
 }  // namespace cli

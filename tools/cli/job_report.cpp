@@ -68,7 +68,7 @@ void PrintHexDump(ConsoleView& view, const std::string& label, const std::vector
 
 int PassExitStatus(const PassResult& result) {
     if (result.lost) return kExitInternal;
-    if (!result.notRun.empty()) return kExitSerialNumber;
+    if (!result.notRun.empty()) return kExitLog;
     return ExitStatusForResult(result.code);
 }
 

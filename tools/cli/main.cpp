@@ -52,5 +52,6 @@ int main(int argc, char** argv) {
     if (command == "update") return cli::UpdateCommand(args);
     if (command == "info") return cli::InfoCommand(args);
     if (command == "hex2bin") return cli::Hex2BinCommand(args);
+    if (command == "log") return cli::LogCommand(args);
     return cli::UsageError("unknown command '" + command + "'", cli::MainUsage());
 }
