@@ -32,8 +32,8 @@ std::string SpoolFileFor(const std::string& storeName) {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (unsigned char c : storeName) hash = (hash ^ c) * 1099511628211ull;
     char name[40];
-    std::snprintf(name, sizeof name, "/kelpie/spool-%016llx.db", static_cast<unsigned long long>(hash));
-    return XdgFolder("XDG_STATE_HOME", "/.local/state") + name;
+    std::snprintf(name, sizeof name, "/kelpie/spool/%016llx.db", static_cast<unsigned long long>(hash));
+    return XdgFolder("XDG_DATA_HOME", "/.local/share") + name;
 }
 
 std::string HostName() {

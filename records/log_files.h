@@ -8,9 +8,9 @@ namespace records {
 
 // $XDG_DATA_HOME/kelpie/production.db, or ~/.local/share/kelpie/production.db.
 std::string DefaultLogFile();
-// One spool file per store: $XDG_STATE_HOME/kelpie/spool-<hash>.db (or
-// ~/.local/state/kelpie/...). The hash is of the store's name, so every run
-// that logs to the same place finds the same spool.
+// One spool file per store, beside the default file:
+// $XDG_DATA_HOME/kelpie/spool/<hash>.db. The hash is of the store's name, so
+// every run that logs to the same place finds the same spool.
 std::string SpoolFileFor(const std::string& storeName);
 // The host name, for the station when none is set.
 std::string HostName();

@@ -19,6 +19,7 @@ int DumpJob(JobRunner& runner) {
     JobHost& host = runner.Host();
     JobRequest& job = host.Job();
     const uint32_t start = platform::TickCount();
+    const int64_t startedMs = WallClockMs();
     JobSettings settings;
     OnUiThread([&] {
         host.AppendMessage(host.NextHeader(text::DumpInfo));
@@ -49,6 +50,7 @@ int DumpJob(JobRunner& runner) {
     while (call.Running()) RunPromptCycle(host, call, PromptEntry(settings.part));
     call.Join();
     const uint16_t result = call.Result();
+    host.KeepRecord(PassFactsOf("dump", settings, job, {}, startedMs, start, result));
 
     OnUiThread([&] {
         if (result == ResultPass) {

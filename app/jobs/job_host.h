@@ -13,6 +13,24 @@
 
 namespace kelpie {
 
+// One pass of a job, as its production record needs it.
+struct JobPassFacts {
+    const char* command = "update";  // "update" or "dump"
+    std::u16string portText;
+    int32_t linkKind = 0;
+    const PartInfo* part = nullptr;
+    int32_t checkRate = 0;
+    int32_t baudRate = 0;
+    int32_t options[8] = {};
+    uint8_t modeFlags = 0;
+    std::span<const uint8_t> image;  // what an update programmed; empty for a dump
+    std::vector<std::string> files;  // the image files it came from
+    int64_t startedMs = 0;           // UTC
+    uint32_t elapsedMs = 0;
+    int32_t result = 0;
+    KelpieIdentity identity{};
+};
+
 class JobHost {
 public:
     virtual ~JobHost() = default;
@@ -47,6 +65,12 @@ public:
     // logs its own line as a load does. True when the file loaded.
     virtual bool AutoReloadTicked() const = 0;
     virtual bool ReloadLastFile() = 0;
+
+    // The files the code buffer was loaded from (UI thread).
+    virtual std::vector<std::string> ImageFileNames() const = 0;
+    // Keeps the production record of a pass. Any thread; returns at once
+    // whatever becomes of the record.
+    virtual void KeepRecord(const JobPassFacts& facts) = 0;
 };
 
 }  // namespace kelpie

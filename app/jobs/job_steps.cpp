@@ -1,11 +1,14 @@
 #include "app/jobs/job_steps.h"
 
+#include <chrono>
+
 #include "app/jobs/baud_text.h"
 #include "app/jobs/job_cells.h"
 #include "app/jobs/message_line.h"
 #include "app/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/jobs/ui_call.h"
+#include "platform/tick.h"
 #include "platform/utf.h"
 
 namespace kelpie {
@@ -23,6 +26,30 @@ JobSettings ReadJobSettings(JobHost& host) {
     s.checkRate = BaudFromText(SelectedText(w, IDC_CHECK_RATE));
     s.part = host.SelectedPart();
     return s;
+}
+
+JobPassFacts PassFactsOf(const char* command, const JobSettings& settings, const JobRequest& job,
+                         std::span<const uint8_t> image, int64_t startedMs, uint32_t startTick, int32_t result) {
+    JobPassFacts facts;
+    facts.command = command;
+    facts.portText = settings.portText;
+    facts.linkKind = job.linkKind;
+    facts.part = settings.part;
+    facts.checkRate = job.checkRate;
+    facts.baudRate = job.baudRate;
+    for (int k = 0; k < 8; ++k) facts.options[k] = job.options[k];
+    facts.modeFlags = job.modeFlags;
+    facts.image = image;
+    facts.startedMs = startedMs;
+    facts.elapsedMs = platform::TickCount() - startTick;
+    facts.result = result;
+    KelpieGetIdentity(&job, &facts.identity);
+    return facts;
+}
+
+int64_t WallClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 bool OpenJobPort(JobRunner& runner, const JobSettings& settings, JobPort& port, uint32_t startTick) {

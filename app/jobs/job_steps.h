@@ -22,6 +22,13 @@ struct JobSettings {
 // UI thread.
 JobSettings ReadJobSettings(JobHost& host);
 
+// The record of a pass that just ended, from what the job ran with; the
+// identity comes from the library. Worker.
+JobPassFacts PassFactsOf(const char* command, const JobSettings& settings, const JobRequest& job,
+                         std::span<const uint8_t> image, int64_t startedMs, uint32_t startTick, int32_t result);
+// Now, in UTC milliseconds, for a record's start.
+int64_t WallClockMs();
+
 // Worker. Sets the link kind and, for a serial port, opens it and puts its
 // handle into the request block. When it cannot be opened: 102 goes into the
 // progress cell, the line ends with "Opten COM error", the time and the

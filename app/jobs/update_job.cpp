@@ -53,6 +53,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     JobRequest& job = host.Job();
     const int32_t jobName = repeatUpdate ? text::RepeatUpdate : text::UpdateTarget;
     uint32_t start = platform::TickCount();
+    int64_t startedMs = WallClockMs();
     JobSettings settings;
     bool loaded = true;
     OnUiThread([&] {
@@ -68,6 +69,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
                 return;
             }
             start = platform::TickCount();
+            startedMs = WallClockMs();
         }
         host.AppendMessage(host.NextHeader(jobName));
         settings = ReadJobSettings(host);
@@ -80,8 +82,11 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     job.baudRate = settings.baudRate;
     job.checkRate = settings.checkRate;
     std::vector<uint8_t> data;  // the library works on this copy; later edits do not reach it
+    std::vector<uint8_t> image;  // what the records say was programmed
+    std::vector<std::string> files;
     OnUiThread([&] {
         data = host.CodeBufferCopy();
+        files = host.ImageFileNames();
         ui::Dialog& w = host.Window();
         if (repeatUpdate) {
             w.SetDlgItemText(IDC_RE_UPDATE, Text(host, text::Stop));
@@ -95,6 +100,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     });
     job.bufferSize = int32_t(data.size());
     job.buffer = data.empty() ? nullptr : data.data();
+    image = data;
 
     LibraryCall call;
     for (;;) {
@@ -109,6 +115,9 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
         }
         call.Join();
         const uint16_t result = call.Result();
+        JobPassFacts facts = PassFactsOf("update", settings, job, image, startedMs, start, result);
+        facts.files = files;
+        host.KeepRecord(facts);
         OnUiThread([&] {
             host.AppendMessage(ResultLine(result, JobColumn::Update, host.InterfaceLanguage(), start));
             if (KelpieLinkLost(&job)) host.AppendMessage(PortGoneLine(host.InterfaceLanguage()));
@@ -117,6 +126,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
         OnUiThread([&] {
             if (host.MessageCounter() % 100 == 0) host.ClearMessages();
             start = platform::TickCount();
+            startedMs = WallClockMs();
             host.AppendMessage(host.NextHeader(text::RepeatUpdate));
         });
     }

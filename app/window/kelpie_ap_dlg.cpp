@@ -15,6 +15,7 @@
 #include "app/window/port_probe.h"
 #include "platform/tick.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/ui_thread.h"
 #include "platform/utf.h"
 
 namespace kelpie {
@@ -50,10 +51,26 @@ CKelpie_APDlg::CKelpie_APDlg(std::string settingsPath)
     Bind(IDC_CLEAR_MESSAGE, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedClearMessage);
 }
 
-CKelpie_APDlg::~CKelpie_APDlg() = default;
+CKelpie_APDlg::~CKelpie_APDlg() { alive_->store(false); }
+
+std::vector<std::string> CKelpie_APDlg::ImageFileNames() const {
+    if (buffer_.LastFilePath().empty()) return {};
+    return {buffer_.LastFilePath()};
+}
+
+void CKelpie_APDlg::KeepRecord(const JobPassFacts& facts) {
+    if (records_) records_->Keep(facts);
+}
 
 bool CKelpie_APDlg::OnInitDialog() {
     BuildMenu();
+    // Trouble with the records is said in the message pane, once per kind;
+    // the jobs go on whatever it is.
+    records_ = WindowRecords::FromSettings(settings_.Log(), [this, alive = alive_](const std::string& text) {
+        ui::PostToUiThread([this, alive, text] {
+            if (alive->load()) AppendMessage(platform::Utf8ToUtf16(text) + u"\r\n");
+        });
+    });
     // The library's questions come up as boxes of this window.
     libraryQuestions_ = std::make_unique<LibraryQuestions>(*this);
     PictureSetImage(IDC_BANNER, BannerImage());

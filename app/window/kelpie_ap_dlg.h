@@ -18,6 +18,7 @@
 #include "app/jobs/job_host.h"
 #include "app/jobs/job_runner.h"
 #include "app/jobs/library_questions.h"
+#include "app/records/window_records.h"
 #include "app/select_area/select_area_dlg.h"
 #include "app/settings/settings_file.h"
 #include "app/texts/ui_text.h"
@@ -91,6 +92,10 @@ public:
     void TakeDeviceData(std::span<const uint8_t> bytes) override;
     bool AutoReloadTicked() const override { return autoReload_; }
     bool ReloadLastFile() override;
+    std::vector<std::string> ImageFileNames() const override;
+    void KeepRecord(const JobPassFacts& facts) override;
+    // Where the records go; empty when Setting.ini turns them off.
+    std::string RecordStoreName() const { return records_ ? records_->StoreName() : std::string(); }
 
     // For the about box.
     void SetUpdateTips(int32_t value) override { updateTips_ = value; }
@@ -125,6 +130,10 @@ private:
     std::u16string loadFilePath_;
     CHexEditBase hexView_;
     std::unique_ptr<LibraryQuestions> libraryQuestions_;
+    // Cleared when the window goes, so that a sentence of the records posted
+    // from another thread finds no window rather than a dead one.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<WindowRecords> records_;
     // Last: its worker uses everything above, so it goes first.
     JobRunner jobs_{*this};
 };

@@ -8,7 +8,7 @@
 #include "kelpie_api.h"
 #include "platform/utf.h"
 #include "tools/cli/interrupts.h"
-#include "tools/cli/result_names.h"
+#include "app/texts/result_names.h"
 
 namespace cli {
 
@@ -20,7 +20,7 @@ std::string PassText(const PassResult& result, kelpie::JobColumn column, int32_t
     // Some results have no text of their own in the window, only a time;
     // a line that says nothing helps nobody at a terminal.
     const std::string text = platform::Utf16ToUtf8(kelpie::ResultText(result.code, column, language));
-    return text.empty() ? ResultName(result.code) : text;
+    return text.empty() ? kelpie::ResultName(result.code) : text;
 }
 
 void ConsoleSink::Begin(uint32_t) { view_.Begin(slot_, view_.TakeNumber(), operation_, findingDevices_); }

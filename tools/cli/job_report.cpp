@@ -8,7 +8,7 @@
 #include "tools/cli/console_job.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/json.h"
-#include "tools/cli/result_names.h"
+#include "app/texts/result_names.h"
 
 namespace cli {
 namespace {
@@ -132,7 +132,7 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                 run.String("port", report.ports[i])
                     .Int("pass", r.pass)
                     .Int("code", r.code)
-                    .String("name", r.lost || !r.notRun.empty() ? "" : ResultName(r.code))
+                    .String("name", r.lost || !r.notRun.empty() ? "" : kelpie::ResultName(r.code))
                     .String("text", PassText(r, column, options.language))
                     .Add("seconds", json::Number(r.elapsedMs / 1000.0, 3))
                     .Int("exitStatus", PassExitStatus(r));

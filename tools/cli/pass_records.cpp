@@ -7,7 +7,7 @@
 #include "records/iso_time.h"
 #include "records/log_files.h"
 #include "records/recorder.h"
-#include "tools/cli/result_names.h"
+#include "app/texts/result_names.h"
 
 namespace cli {
 namespace {
@@ -72,7 +72,7 @@ public:
         r.files = plan_.files;
         r.serialNumber = result.serialNumber;
         r.resultCode = result.code;
-        r.resultName = ResultName(result.code);
+        r.resultName = kelpie::ResultName(result.code);
         r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
         r.libraryVersion = libraryVersion_;
         if (facts.identity && facts.identity->found) {

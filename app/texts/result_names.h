@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace cli {
+namespace kelpie {
 
 // "ResultPass" for 101 and so on; "Result<code>" for a code without a name.
 std::string ResultName(int32_t code);
 
-}  // namespace cli
+}  // namespace kelpie

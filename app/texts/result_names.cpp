@@ -1,8 +1,8 @@
-#include "tools/cli/result_names.h"
+#include "app/texts/result_names.h"
 
 #include "kelpie_api.h"
 
-namespace cli {
+namespace kelpie {
 
 std::string ResultName(int32_t code) {
     switch (code & 0xFFFF) {
@@ -29,4 +29,4 @@ std::string ResultName(int32_t code) {
     }
 }
 
-}  // namespace cli
+}  // namespace kelpie

@@ -1,0 +1,40 @@
+// The window's production records: where Setting.ini's [Log] section says
+// (the station's default file unless it says otherwise), one per pass of
+// Dump Info, Update Target and Repeat Update.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/jobs/job_host.h"
+#include "app/settings/settings_file.h"
+
+namespace records {
+class Recorder;
+}
+
+namespace kelpie {
+
+class WindowRecords {
+public:
+    using Say = std::function<void(const std::string&)>;
+    // Null when the section turns records off.
+    static std::unique_ptr<WindowRecords> FromSettings(const LogSettings& settings, Say say);
+    ~WindowRecords();
+
+    // Any thread.
+    void Keep(const JobPassFacts& facts);
+    std::string StoreName() const;
+
+private:
+    WindowRecords(const std::string& target, std::string station, Say say);
+
+    std::string station_;
+    std::string libraryVersion_;
+    std::mutex mutex_;
+    std::unique_ptr<records::Recorder> recorder_;
+};
+
+}  // namespace kelpie
