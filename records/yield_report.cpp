@@ -64,6 +64,7 @@ std::string TimeChart(const std::vector<const Record*>& updates) {
     }
     uint64_t most = 1;
     for (const Tally& t : tally) most = std::max(most, t.Total());
+    most = (most + 3) / 4 * 4;  // four whole steps on the scale
     const int chartW = 900, chartH = 220, left = 50, bottom = 40, top = 10;
     const double barW = double(chartW - left - 10) / double(buckets);
     std::string svg = "<h2>Boards per " + unit + "</h2>\n<svg class=\"chart\" role=\"img\" aria-label=\"boards per " + unit +

@@ -116,7 +116,7 @@ TEST(YieldReport, RendersInABrowserWithItsCharts) {
     };
     EXPECT_EQ(count("<svg class=\"chart\""), 2u) << dom.substr(0, 2000);
     EXPECT_GE(count("<rect class=\"pass\""), 3u + 2u + 2u);  // three hours, two parts, two stations
-    EXPECT_GE(count("<rect class=\"fail\""), 2u + 2u);      // hours with failures, two results
+    EXPECT_EQ(count("<rect class=\"fail\""), 1u + 2u);      // the one hour with failures, two results
 
     const std::string shot = std::string(KELPIE_SCREENSHOT_DIR) + "/yield_report.png";
     std::filesystem::remove(shot);

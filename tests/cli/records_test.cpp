@@ -1,0 +1,254 @@
+// Production records and serial numbers from the command line: what a pass
+// leaves, what kelpie log shows, numbers that no two boards share, and a log
+// that cannot be written while the boards are programmed all the same.
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+#include "cli_fixture.h"
+#include "kelpie_api.h"
+#include "other_user.h"
+
+namespace clitest {
+namespace {
+
+class Records : public CliTest {
+protected:
+    std::string Db() const { return dir_.File("production.db"); }
+
+    Json Log(const std::vector<std::string>& filters = {}) {
+        std::vector<std::string> args = {"log", "--log", Db(), "--json"};
+        args.insert(args.end(), filters.begin(), filters.end());
+        const Finished run = RunKelpie(args);
+        EXPECT_EQ(run.ended.status, 0) << run.err;
+        return ParsedJson(run.out);
+    }
+
+    static uint32_t U32At(const Bytes& flash, uint32_t at) {
+        return uint32_t(flash[at]) | uint32_t(flash[at + 1]) << 8 | uint32_t(flash[at + 2]) << 16 |
+               uint32_t(flash[at + 3]) << 24;
+    }
+};
+
+TEST_F(Records, AnUpdateLeavesARecordWithItsFields) {
+    const Bytes image = Pattern(5000, 41);
+    const std::string bin = Write("app.bin", image);
+    sim::VirtualTarget& target = Start();
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log", Db(),
+                                    "--station", "line-7", "--erase-by-file-size", "--json", bin});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    const Json update = ParsedJson(run.out);
+    const Json log = Log();
+    ASSERT_EQ(log["count"].Int(), 1);
+    const Json& r = log["records"][0];
+    EXPECT_EQ(r["id"].string, update["runs"][0]["recordId"].string);
+    EXPECT_EQ(r["startedAt"].string, update["runs"][0]["startedAt"].string);
+    EXPECT_EQ(r["station"].string, "line-7");
+    EXPECT_EQ(r["frontEnd"].string, "kelpie");
+    EXPECT_EQ(r["command"].string, "update");
+    EXPECT_EQ(r["port"].string, target.PortPath());
+    EXPECT_EQ(r["link"].string, "COM");
+    EXPECT_EQ(r["part"].string, "RZ-310");
+    EXPECT_EQ(r["checkRate"].Int(), 115200);
+    EXPECT_EQ(r["baudRate"].Int(), 115200);
+    EXPECT_EQ(r["options"].Size(), 8u);
+    EXPECT_EQ(r["modeFlags"].Int(), ModeEraseByFileSize);
+    EXPECT_EQ(r["image"]["sha256"].string, update["image"]["sha256"].string);
+    EXPECT_EQ(r["image"]["sha256"].string.size(), 64u);
+    EXPECT_EQ(r["image"]["size"].Int(), 5000);
+    EXPECT_EQ(r["image"]["checksum"].string, update["image"]["checksum"].string);
+    EXPECT_EQ(r["image"]["files"][0].string, bin);
+    EXPECT_EQ(r["serialNumber"].kind, Json::Kind::Null);
+    EXPECT_EQ(r["code"].Int(), 101);
+    EXPECT_EQ(r["name"].string, "ResultPass");
+    EXPECT_EQ(r["kelpieVersion"].string, KELPIE_VERSION);
+    EXPECT_EQ(r["libraryVersion"].string, KELPIE_VERSION);
+    EXPECT_EQ(r["identity"]["deviceId"].string, "0xC010");
+    EXPECT_FALSE(r["identity"]["bootVersion"].string.empty());
+    EXPECT_GT(r["seconds"].number, 0.0);
+}
+
+TEST_F(Records, FailuresAndDumpsAreRecordedAndTheFiltersFindThem) {
+    const std::string bin = Write("app.bin", Pattern(3000, 42));
+    sim::TargetConfig other;
+    other.deviceId = 0xC017;  // an RZ-410 where an RZ-310 is expected
+    sim::VirtualTarget& wrong = Start(other);
+    sim::VirtualTarget& right = Start();
+    EXPECT_EQ(RunKelpie({"update", "-p", "RZ-310", "-P", wrong.PortPath(), "--no-lock", "--log", Db(), bin}).ended.status, 6);
+    EXPECT_EQ(RunKelpie({"dump", "-p", "RZ-310", "-P", right.PortPath(), "--log", Db()}).ended.status, 0);
+    EXPECT_EQ(RunKelpie({"info", "-p", "RZ-310", "-P", right.PortPath(), "--log", Db()}).ended.status, 0);
+    const Json all = Log();
+    ASSERT_EQ(all["count"].Int(), 3);
+    EXPECT_EQ(all["records"][0]["name"].string, "ResultDeviceId");
+    EXPECT_EQ(all["records"][0]["identity"]["deviceId"].string, "0xC017");
+    EXPECT_EQ(all["records"][1]["command"].string, "dump");
+    EXPECT_EQ(all["records"][1]["image"]["sha256"].string, "");
+    EXPECT_EQ(all["records"][2]["command"].string, "info");
+    EXPECT_EQ(Log({"--result", "fail"})["count"].Int(), 1);
+    EXPECT_EQ(Log({"--result", "ResultPass", "--port", right.PortPath()})["count"].Int(), 2);
+    EXPECT_EQ(Log({"--since", "2000-01-01", "--until", "2000-01-02"})["count"].Int(), 0);
+
+    const Finished csv = RunKelpie({"log", "--log", Db(), "--csv", "--limit", "1"});
+    ASSERT_EQ(csv.ended.status, 0);
+    EXPECT_EQ(Count(csv.out, "\n"), 2u) << csv.out;  // the header and the newest record
+    EXPECT_NE(csv.out.find(",info,"), std::string::npos) << csv.out;
+
+    const std::string page = dir_.File("report.html");
+    const Finished report = RunKelpie({"log", "report", "--log", Db(), "--output", page});
+    ASSERT_EQ(report.ended.status, 0) << report.err;
+    EXPECT_NE(testsupport::ReadFile(page).find("ResultDeviceId"), std::string::npos);
+
+    const Finished wrongUse = RunKelpie({"log", "--log", Db(), "--result", "maybe"});
+    EXPECT_EQ(wrongUse.ended.status, 64);
+    EXPECT_NE(wrongUse.err.find("--result: 'maybe'"), std::string::npos);
+}
+
+// Eight boards at once, one serial number each, in each board's own image;
+// the file keeps its bytes.
+TEST_F(Records, EightPortsGetEightNumbers) {
+    const Bytes image = Pattern(0x300, 43);
+    const std::string bin = Write("app.bin", image);
+    std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--log", Db(), "--serial-number", "7000:5",
+                                     "--serial-address", "0x200", "--serial-format", "u32le", "--json", bin};
+    for (int k = 0; k < 8; ++k) {
+        args.push_back("-P");
+        args.push_back(Start().PortPath());
+    }
+    const Finished run = RunKelpie(args);
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    std::set<uint32_t> inFlash, inJson, inLog;
+    for (const auto& target : targets_) {
+        const Bytes flash = target->Flash();
+        inFlash.insert(U32At(flash, 0x200));
+        Bytes rest(flash.begin(), flash.begin() + long(image.size()));
+        std::fill(rest.begin() + 0x200, rest.begin() + 0x204, 0);
+        Bytes expected = image;
+        std::fill(expected.begin() + 0x200, expected.begin() + 0x204, 0);
+        EXPECT_EQ(rest, expected) << "only the four bytes of the number differ";
+    }
+    const Json doc = ParsedJson(run.out);
+    for (size_t k = 0; k < doc["runs"].Size(); ++k) inJson.insert(uint32_t(doc["runs"][k]["serialNumber"].Int()));
+    const Json log = Log();
+    for (size_t k = 0; k < log["records"].Size(); ++k) inLog.insert(uint32_t(log["records"][k]["serialNumber"].Int()));
+    const std::set<uint32_t> expected = {7000, 7005, 7010, 7015, 7020, 7025, 7030, 7035};
+    EXPECT_EQ(inFlash, expected);
+    EXPECT_EQ(inJson, expected);
+    EXPECT_EQ(inLog, expected);
+    EXPECT_EQ(testsupport::ReadFile(bin), std::string(image.begin(), image.end()));
+}
+
+// Two runs at once on one station, each board after board: no number twice,
+// and a failed board keeps its number.
+TEST_F(Records, TwoRunsAtOnceNeverShareANumber) {
+    const std::string bin = Write("app.bin", Pattern(0x400, 44));
+    sim::TargetConfig stuck;
+    stuck.deviceId = 0xC017;  // each of its passes fails after the number was taken
+    std::vector<std::unique_ptr<KelpieProcess>> runs;
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--log", Db(), "--repeat", "3",
+                                         "--serial-number", "1", "--serial-address", "0x100", "--serial-format",
+                                         "ascii:6", bin};
+        for (int k = 0; k < 3; ++k) {
+            args.push_back("-P");
+            args.push_back(Start(run == 1 && k == 2 ? stuck : sim::TargetConfig{}).PortPath());
+        }
+        runs.push_back(std::make_unique<KelpieProcess>(args));
+    }
+    for (auto& run : runs) EXPECT_TRUE(run->Wait().exited);
+    for (const auto& target : targets_) EXPECT_EQ(target->SessionCount(), 3u);
+    const Json log = Log();
+    ASSERT_EQ(log["count"].Int(), 2 * 3 * 3);
+    std::set<long long> numbers;
+    int failed = 0;
+    for (size_t k = 0; k < log["records"].Size(); ++k) {
+        const Json& r = log["records"][k];
+        numbers.insert(r["serialNumber"].Int());
+        failed += r["code"].Int() != 101;
+    }
+    EXPECT_EQ(failed, 3);
+    EXPECT_EQ(numbers.size(), 18u) << "a number went to two boards";
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), 18);
+    // The last board of each port holds its number as six digits.
+    std::set<std::string> inFlash;
+    for (const auto& target : targets_) {
+        if (target.get() == targets_.back().get()) continue;  // the stuck one was never programmed
+        const Bytes flash = target->Flash();
+        inFlash.insert(std::string(flash.begin() + 0x100, flash.begin() + 0x106));
+    }
+    for (const std::string& digits : inFlash) EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+}
+
+// Wrong serial options are refused before any board is touched.
+TEST_F(Records, SerialOptionsAreCheckedBeforeAnyBoard) {
+    const std::string bin = Write("app.bin", Pattern(100, 45));
+    sim::VirtualTarget& target = Start();
+    const std::vector<std::string> base = {"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log", Db(), bin};
+    struct Case {
+        std::vector<std::string> extra;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"--serial-number", "1", "--serial-address", "0x7FFFE", "--serial-format", "u32le"}, "end past RZ-310's flash"},
+        {{"--serial-number", "1000", "--serial-address", "0x100", "--serial-format", "ascii:3"}, "does not fit ascii:3"},
+        {{"--serial-number", "1", "--serial-format", "u32le"}, "go together"},
+        {{"--serial-number", "1", "--serial-address", "0x100", "--serial-format", "u16"}, "expected u32le"},
+        {{"--serial-number", "1", "--serial-address", "0x100", "--serial-format", "u32le", "--no-log"}, "drop --no-log"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Finished run = RunKelpie(args);
+        EXPECT_EQ(run.ended.status, 64) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(target.SessionCount(), 0u);
+}
+
+// A log that cannot take records: said once, the boards programmed all the
+// same, the records kept in the spool for later.
+TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {
+    const Bytes image = Pattern(2000, 46);
+    const std::string bin = Write("app.bin", image);
+    sim::VirtualTarget& target = Start();
+    const std::string corrupt = Write("corrupt.db", std::string(4096, 'x'));
+    const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "2",
+                                    "--log", corrupt, bin},
+                                   RunOptions().WithEnv("XDG_DATA_HOME=" + dir_.File("data")));
+    EXPECT_EQ(run.ended.status, 0) << run.err;
+    EXPECT_EQ(target.SessionCount(), 2u);
+    EXPECT_EQ(Count(run.err, "records: "), 1u) << run.err;
+    EXPECT_NE(run.err.find("file is not a database"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(dir_.File("data") + "/kelpie/spool/"), std::string::npos) << run.err;
+    EXPECT_EQ(testsupport::ReadFile(corrupt), std::string(4096, 'x'));
+    const Finished log = RunKelpie({"log", "--log", corrupt});
+    EXPECT_EQ(log.ended.status, 74);
+    EXPECT_NE(log.err.find("file is not a database"), std::string::npos) << log.err;
+
+    // A file this user may read but not write.
+    const std::string readOnly = dir_.File("readonly.db");
+    ASSERT_EQ(RunKelpie({"info", "-p", "RZ-310", "-P", target.PortPath(), "--log", readOnly}).ended.status, 0);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    RunOptions options;
+    options.env.push_back("XDG_DATA_HOME=" + dir_.File("data"));
+    std::optional<OtherUser> nobody;
+    if (geteuid() == 0) {  // root writes any file: run as nobody
+        nobody.emplace(65534, KELPIE_PATH, dir_.Path().string());
+        if (!nobody->Problem().empty()) GTEST_SKIP() << nobody->Problem();
+        options.user = nobody->Id();
+        options.program = nobody->Program();
+        ASSERT_EQ(chmod(target.PortPath().c_str(), 0666), 0);
+        options.env.back() = "XDG_DATA_HOME=" + dir_.File("nobody-data");  // cannot be made: kept in memory
+    }
+    const Finished ro = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log", readOnly, bin},
+                                  options);
+    EXPECT_EQ(ro.ended.status, 0) << ro.err;
+    EXPECT_NE(ro.err.find("records: "), std::string::npos) << ro.err;
+    EXPECT_NE(ro.err.find(readOnly), std::string::npos) << ro.err;
+    const Bytes flash = target.Flash();
+    EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
+}
+
+}  // namespace
+}  // namespace clitest
