@@ -1,0 +1,69 @@
+#include "records/postgres_url.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+namespace records::postgres {
+
+std::string WithoutPassword(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const size_t hostStart = scheme + 3;
+    size_t hostEnd = url.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string::npos) hostEnd = url.size();
+    std::string text = url.substr(0, hostStart);
+    const std::string authority = url.substr(hostStart, hostEnd - hostStart);
+    // user:password@host: the last '@' ends the user part (a password may hold '@').
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        const size_t colon = authority.find(':');
+        text += colon < at ? authority.substr(0, colon) + authority.substr(at) : authority;
+    } else {
+        text += authority;
+    }
+    const size_t query = url.find('?', hostEnd);
+    const size_t fragment = url.find('#', hostEnd);
+    text += url.substr(hostEnd, (query == std::string::npos ? url.size() : query) - hostEnd);
+    if (query == std::string::npos) return text;
+    const size_t queryEnd = fragment == std::string::npos || fragment < query ? url.size() : fragment;
+    std::string kept;
+    size_t from = query + 1;
+    while (from <= queryEnd) {
+        size_t end = url.find('&', from);
+        if (end == std::string::npos || end > queryEnd) end = queryEnd;
+        const std::string item = url.substr(from, end - from);
+        if (!item.empty() && item.substr(0, item.find('=')) != "password") kept += (kept.empty() ? "" : "&") + item;
+        from = end + 1;
+    }
+    if (!kept.empty()) text += "?" + kept;
+    return text + url.substr(queryEnd);
+}
+
+bool ConnectParamsOf(const std::string& url, ConnectParams& params, std::string& error) {
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(url.c_str(), &message);
+    if (!options) {
+        error = message ? message : "out of memory";
+        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+        PQfreemem(message);
+        return false;
+    }
+    const char* timeout = nullptr;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+        if (std::string(option->keyword) == "connect_timeout" && option->val && *option->val) timeout = option->val;
+    params.keywords = {"dbname"};
+    params.values = {url};
+    if (timeout) {
+        params.timeoutSeconds = std::atoi(timeout);
+    } else {
+        // Keywords after the URL override it, so this is added only when it names none.
+        params.keywords.push_back("connect_timeout");
+        params.values.push_back(std::to_string(kDefaultConnectTimeoutSeconds));
+        params.timeoutSeconds = kDefaultConnectTimeoutSeconds;
+    }
+    PQconninfoFree(options);
+    return true;
+}
+
+}  // namespace records::postgres
