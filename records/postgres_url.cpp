@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace records::postgres {
@@ -18,7 +19,8 @@ std::string WithoutPassword(const std::string& url) {
     const size_t at = authority.rfind('@');
     if (at != std::string::npos) {
         const size_t colon = authority.find(':');
-        text += colon < at ? authority.substr(0, colon) + authority.substr(at) : authority;
+        if (colon == 0) text += authority.substr(at + 1);  // a password and no user
+        else text += colon < at ? authority.substr(0, colon) + authority.substr(at) : authority;
     } else {
         text += authority;
     }
@@ -40,6 +42,29 @@ std::string WithoutPassword(const std::string& url) {
     return text + url.substr(queryEnd);
 }
 
+namespace {
+
+// libpq reads the port only when it connects, and then tells a bad one from
+// a server that is not there by its text alone; it is checked here instead.
+// A list (one port per host) may leave a port out.
+bool PortsAreNumbers(const char* ports) {
+    std::string list = ports;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = std::min(list.find(',', from), list.size());
+        const std::string port = list.substr(from, end - from);
+        if (!port.empty()) {
+            if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+            const int number = std::atoi(port.c_str());
+            if (number < 1 || number > 65535) return false;
+        }
+        if (end == list.size()) return true;
+        from = end + 1;
+    }
+}
+
+}  // namespace
+
 bool ConnectParamsOf(const std::string& url, ConnectParams& params, std::string& error) {
     char* message = nullptr;
     PQconninfoOption* options = PQconninfoParse(url.c_str(), &message);
@@ -50,8 +75,16 @@ bool ConnectParamsOf(const std::string& url, ConnectParams& params, std::string&
         return false;
     }
     const char* timeout = nullptr;
-    for (PQconninfoOption* option = options; option->keyword; ++option)
-        if (std::string(option->keyword) == "connect_timeout" && option->val && *option->val) timeout = option->val;
+    for (PQconninfoOption* option = options; option->keyword; ++option) {
+        if (!option->val) continue;
+        const std::string keyword = option->keyword;
+        if (keyword == "connect_timeout" && *option->val) timeout = option->val;
+        if (keyword == "port" && !PortsAreNumbers(option->val)) {
+            error = "invalid port \"" + std::string(option->val) + "\"";
+            PQconninfoFree(options);
+            return false;
+        }
+    }
     params.keywords = {"dbname"};
     params.values = {url};
     if (timeout) {
