@@ -70,6 +70,10 @@ bool ConnectParamsOf(const std::string& url, ConnectParams& params, std::string&
     PQconninfoOption* options = PQconninfoParse(url.c_str(), &message);
     if (!options) {
         error = message ? message : "out of memory";
+        // libpq quotes the whole URL, password and all.
+        const std::string shown = WithoutPassword(url);
+        for (size_t at = error.find(url); at != std::string::npos; at = error.find(url, at + shown.size()))
+            error.replace(at, url.size(), shown);
         while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
         PQfreemem(message);
         return false;

@@ -59,12 +59,14 @@ TEST(PostgresUrlTest, AnAddressLibpqCannotUseIsABadTarget) {
         "postgresql://db.example/records?no_such_option=1",
         "postgresql://db.example:port/records",
         "postgresql://[::1/records",
+        "postgresql://kelpie:s3cret@[::1/records",
         "/var/lib/kelpie/production.db",
     };
     for (const std::string& url : cases) {
         auto store = OpenPostgresStore(url);
         const Outcome written = store->Append(recordtest::FullRecord("r", 0));
         EXPECT_EQ(Status::BadTarget, written.status) << url << ": " << written.message;
+        EXPECT_EQ(std::string::npos, written.message.find("s3cret")) << written.message;
         std::vector<Record> got;
         EXPECT_EQ(Status::BadTarget, store->Query({}, got).status) << url;
     }

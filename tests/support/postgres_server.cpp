@@ -24,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The exit status of a child that could not become the server's user, or
+// enter or write to the folder.
+constexpr int kCannotPrepare = 126;
 constexpr auto kPollEvery = std::chrono::milliseconds(20);
 constexpr auto kStartLimit = std::chrono::seconds(60);
 constexpr auto kStopLimit = std::chrono::seconds(60);
@@ -109,7 +112,10 @@ bool PostgresServer::Initialise() {
                             log, false);
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        problem_ = "initdb failed: " + LogTail(log);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotPrepare)
+            problem_ = "cannot run initdb as user " + std::to_string(switchUser_ ? uid_ : geteuid()) + " in " + folder_;
+        else
+            problem_ = "initdb failed: " + LogTail(log);
         return false;
     }
     return true;
@@ -215,12 +221,12 @@ pid_t PostgresServer::Spawn(const std::vector<std::string>& argv, const std::str
 
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    if (switchUser_ && (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0)) _exit(126);
+    if (switchUser_ && (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0)) _exit(kCannotPrepare);
     // After the change of user, which clears it.
-    if (dieWithParent && (prctl(PR_SET_PDEATHSIG, SIGQUIT) != 0 || getppid() != parent)) _exit(126);
-    if (chdir(folder_.c_str()) != 0) _exit(126);
+    if (dieWithParent && (prctl(PR_SET_PDEATHSIG, SIGQUIT) != 0 || getppid() != parent)) _exit(kCannotPrepare);
+    if (chdir(folder_.c_str()) != 0) _exit(kCannotPrepare);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(126);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(kCannotPrepare);
     const int in = open("/dev/null", O_RDONLY);
     if (in >= 0) dup2(in, STDIN_FILENO);
     execve(args[0], args.data(), env.data());
