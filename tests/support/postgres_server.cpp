@@ -5,11 +5,12 @@
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,7 +110,7 @@ bool PostgresServer::Initialise() {
     const std::string log = folder_ + "/initdb.log";
     const pid_t pid = Spawn({bin_ + "/initdb", "-D", folder_ + "/data", "-U", "kelpie", "--auth=trust", "--no-sync",
                              "--encoding=UTF8", "--locale=C"},
-                            log, false);
+                            log);
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotPrepare)
@@ -129,17 +130,19 @@ bool PostgresServer::Start() {
                                      "-p", std::to_string(kPort), "-c", "listen_addresses=",
                                      "-c", "max_connections=60"};
     if (!options_.durable) argv.insert(argv.end(), {"-c", "fsync=off", "-c", "synchronous_commit=off"});
-    pid_ = Spawn(argv, log, true);
+    pid_ = Spawn(argv, log);
     if (pid_ < 0) {
         problem_ = "cannot start postgres";
         return false;
     }
+    Watch();
     const std::string url = Url("postgres");
     const auto end = Clock::now() + kStartLimit;
     for (;;) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            Unwatch();
             problem_ = "postgres stopped while starting: " + LogTail(log);
             return false;
         }
@@ -155,6 +158,57 @@ bool PostgresServer::Start() {
     return true;
 }
 
+void PostgresServer::Watch() {
+    const std::string rm = "/bin/rm";
+    char* removeArgv[] = {const_cast<char*>(rm.c_str()), const_cast<char*>("-rf"), const_cast<char*>(folder_.c_str()),
+                          nullptr};
+    char* noEnv[] = {nullptr};
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const pid_t server = pid_;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only plain system calls from here: the test process may have threads.
+        // Nothing of the test's kept open: its output pipes would wait for this.
+        const int nowhere = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(nowhere, fd);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != fds[0]) close(fd);
+        char byte;
+        ssize_t n;
+        while ((n = read(fds[0], &byte, 1)) < 0 && errno == EINTR) {
+        }
+        if (n == 1) _exit(0);  // stopped as it should be
+        // The test process is gone: an immediate shutdown, then the folder.
+        kill(server, SIGQUIT);
+        for (int k = 0; k < 500 && kill(server, 0) == 0; ++k) {
+            const timespec pause{0, 20 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        execve(removeArgv[0], removeArgv, noEnv);
+        _exit(1);
+    }
+    close(fds[0]);
+    if (pid < 0) {
+        close(fds[1]);
+        return;
+    }
+    watchdog_ = fds[1];
+    watchdogPid_ = pid;
+}
+
+void PostgresServer::Unwatch() {
+    if (watchdog_ < 0) return;
+    const char stopped = 1;
+    while (write(watchdog_, &stopped, 1) < 0 && errno == EINTR) {
+    }
+    close(watchdog_);
+    watchdog_ = -1;
+    int status = 0;
+    waitpid(watchdogPid_, &status, 0);
+    watchdogPid_ = -1;
+}
+
 bool PostgresServer::Stop() {
     if (pid_ <= 0) return true;
     int status = 0;
@@ -165,6 +219,7 @@ bool PostgresServer::Stop() {
         waitpid(pid_, &status, 0);
     }
     pid_ = -1;
+    Unwatch();
     return clean;
 }
 
@@ -202,7 +257,7 @@ std::string PostgresServer::Value(const std::string& sql, const std::string& dat
     return value;
 }
 
-pid_t PostgresServer::Spawn(const std::vector<std::string>& argv, const std::string& log, bool dieWithParent) {
+pid_t PostgresServer::Spawn(const std::vector<std::string>& argv, const std::string& log) {
     // Everything the child needs is made before fork: after it, in a process
     // that may have threads, only plain system calls are safe.
     std::vector<char*> args;
@@ -217,13 +272,10 @@ pid_t PostgresServer::Spawn(const std::vector<std::string>& argv, const std::str
     std::vector<char*> env;
     for (const std::string& text : environment) env.push_back(const_cast<char*>(text.c_str()));
     env.push_back(nullptr);
-    const pid_t parent = getpid();
 
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (switchUser_ && (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0)) _exit(kCannotPrepare);
-    // After the change of user, which clears it.
-    if (dieWithParent && (prctl(PR_SET_PDEATHSIG, SIGQUIT) != 0 || getppid() != parent)) _exit(kCannotPrepare);
     if (chdir(folder_.c_str()) != 0) _exit(kCannotPrepare);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(kCannotPrepare);

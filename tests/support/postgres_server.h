@@ -3,8 +3,8 @@
 // socket in that folder, trusting every local user. It runs as `nobody` when
 // the tests run as root (the server refuses root), and as the caller
 // otherwise. It never touches a cluster of the system. Stopped and removed
-// when the object goes; should the test process die first, the server is told
-// to quit (it is the child of the thread that started it).
+// when the object goes; should the test process be killed first (a test
+// timeout), a watchdog process stops the server and removes the folder.
 #pragma once
 
 #include <sys/types.h>
@@ -54,7 +54,11 @@ private:
     bool Initialise();
     // Runs `argv` as the server's user with its output appended to `log`;
     // returns the child's id, or -1.
-    pid_t Spawn(const std::vector<std::string>& argv, const std::string& log, bool dieWithParent);
+    pid_t Spawn(const std::vector<std::string>& argv, const std::string& log);
+    // A process that waits for this one to end without Stop() and then
+    // stops the server and removes the folder.
+    void Watch();
+    void Unwatch();
     std::string LogTail(const std::string& log) const;
 
     Options options_;
@@ -64,6 +68,8 @@ private:
     gid_t gid_ = 0;
     bool switchUser_ = false;
     pid_t pid_ = -1;
+    int watchdog_ = -1;  // the writing end of the watchdog's pipe
+    pid_t watchdogPid_ = -1;
     std::string missing_;
     std::string problem_;
 };
