@@ -1,20 +1,257 @@
-// Placeholder until the libpq store lands.
 #include "records/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+
+#include "records/columns.h"
+#include "records/postgres_connect.h"
+#include "records/postgres_result.h"
+#include "records/postgres_schema.h"
+#include "records/postgres_url.h"
 
 namespace records {
 namespace {
-class NoServer final : public Store {
+
+using postgres::Exec;
+using postgres::Params;
+using postgres::Result;
+
+constexpr const char* kColumns =
+    "id, started_at, duration_ms, station, front_end, command, port, link_kind, part, check_rate, baud_rate, "
+    "options, mode_flags, image_sha256, image_size, image_checksum, files, serial_number, result_code, "
+    "result_name, kelpie_version, library_version, device_id, boot_version, customer_id";
+
+// started_at read back as milliseconds since 1970, exactly as written.
+constexpr const char* kSelectColumns =
+    "id, round(extract(epoch FROM started_at) * 1000)::bigint, duration_ms, station, front_end, command, port, "
+    "link_kind, part, check_rate, baud_rate, options, mode_flags, image_sha256, image_size, image_checksum, files, "
+    "serial_number, result_code, result_name, kelpie_version, library_version, device_id, boot_version, customer_id";
+
+// Milliseconds since 1970 as a timestamp, in whole numbers all the way.
+std::string TimeOf(int parameter) {
+    return "(timestamptz 'epoch' + $" + std::to_string(parameter) + "::bigint * interval '1 millisecond')";
+}
+
+constexpr const char* kAppendStatement = "kelpie_append";
+
+std::string AppendSql() {
+    std::string values;
+    for (int k = 1; k <= 25; ++k) values += (k > 1 ? "," : "") + (k == 2 ? TimeOf(2) : "$" + std::to_string(k));
+    return std::string("INSERT INTO records(") + kColumns + ") VALUES(" + values + ") ON CONFLICT (id) DO NOTHING";
+}
+
+template <typename T>
+std::optional<T> Maybe(const Result& r, int row, int column) {
+    if (r.IsNull(row, column)) return std::nullopt;
+    return T(r.Int(row, column));
+}
+
+Record RowOf(const Result& r, int row) {
+    Record record;
+    record.id = r.Text(row, 0);
+    record.startedMs = r.Int(row, 1);
+    record.durationMs = r.Int(row, 2);
+    record.station = r.Text(row, 3);
+    record.frontEnd = r.Text(row, 4);
+    record.command = r.Text(row, 5);
+    record.port = r.Text(row, 6);
+    record.linkKind = r.Text(row, 7);
+    record.part = r.Text(row, 8);
+    record.checkRate = int32_t(r.Int(row, 9));
+    record.baudRate = int32_t(r.Int(row, 10));
+    record.options = SplitOptions(r.Text(row, 11));
+    record.modeFlags = int32_t(r.Int(row, 12));
+    record.imageSha256 = r.Text(row, 13);
+    record.imageSize = r.Int(row, 14);
+    record.imageChecksum = int32_t(r.Int(row, 15));
+    record.files = SplitFiles(r.Text(row, 16));
+    record.serialNumber = Maybe<uint64_t>(r, row, 17);
+    record.resultCode = int32_t(r.Int(row, 18));
+    record.resultName = r.Text(row, 19);
+    record.kelpieVersion = r.Text(row, 20);
+    record.libraryVersion = r.Text(row, 21);
+    record.deviceId = Maybe<uint32_t>(r, row, 22);
+    record.bootVersion = Maybe<uint32_t>(r, row, 23);
+    record.customerId = Maybe<int64_t>(r, row, 24);
+    return record;
+}
+
+class PostgresStore final : public Store {
 public:
-    explicit NoServer(std::string url) : url_(std::move(url)) {}
-    Outcome Append(const Record&) override { return Fail(); }
-    Outcome Query(const Filter&, std::vector<Record>&) override { return Fail(); }
-    Outcome ReserveSerial(const SerialSeries&, const std::string&, uint64_t&) override { return Fail(); }
-    std::string Name() const override { return url_; }
+    explicit PostgresStore(std::string url) : url_(std::move(url)), name_(postgres::WithoutPassword(url_)) {}
+    ~PostgresStore() override { Drop(); }
+
+    std::string Name() const override { return name_; }
+
+    Outcome Append(const Record& r) override {
+        return Run([&]() -> Outcome {
+            if (!appendPrepared_) {
+                Result prepared(PQprepare(connection_, kAppendStatement, AppendSql().c_str(), 0, nullptr));
+                if (!prepared.ok()) return Failure(prepared, "cannot write a record", true);
+                appendPrepared_ = true;
+            }
+            Params p;
+            p.Text(r.id).Int(r.startedMs).Int(r.durationMs).Text(r.station).Text(r.frontEnd).Text(r.command);
+            p.Text(r.port).Text(r.linkKind).Text(r.part).Int(r.checkRate).Int(r.baudRate).Text(JoinOptions(r.options));
+            p.Int(r.modeFlags).Text(r.imageSha256).Int(r.imageSize).Int(r.imageChecksum).Text(JoinFiles(r.files));
+            p.Maybe(r.serialNumber).Int(r.resultCode).Text(r.resultName).Text(r.kelpieVersion).Text(r.libraryVersion);
+            p.Maybe(r.deviceId).Maybe(r.bootVersion).Maybe(r.customerId);
+            Result result = postgres::ExecPrepared(connection_, kAppendStatement, p);
+            if (!result.ok()) return Failure(result, "cannot write a record", true);
+            return {};
+        });
+    }
+
+    Outcome Query(const Filter& f, std::vector<Record>& out) override {
+        return Run([&]() -> Outcome {
+            Params p;
+            std::string where = " WHERE true";
+            if (f.sinceMs) p.Int(*f.sinceMs), where += " AND started_at >= " + TimeOf(p.Count());
+            if (f.untilMs) p.Int(*f.untilMs), where += " AND started_at < " + TimeOf(p.Count());
+            if (!f.part.empty()) p.Text(f.part), where += " AND part = $" + std::to_string(p.Count());
+            if (!f.port.empty()) p.Text(f.port), where += " AND port = $" + std::to_string(p.Count());
+            if (!f.station.empty()) p.Text(f.station), where += " AND station = $" + std::to_string(p.Count());
+            if (f.resultCode) p.Int(*f.resultCode), where += " AND result_code = $" + std::to_string(p.Count());
+            if (!f.resultName.empty()) p.Text(f.resultName), where += " AND result_name = $" + std::to_string(p.Count());
+            if (f.passed) where += *f.passed ? " AND result_code = 101" : " AND result_code <> 101";
+            if (f.serialNumber)
+                p.Unsigned(*f.serialNumber), where += " AND serial_number = $" + std::to_string(p.Count()) + "::numeric";
+            std::string sql;
+            if (f.limit) {
+                // The newest `limit`, still handed back oldest first.
+                p.Int(int64_t(std::min<uint64_t>(f.limit, uint64_t(std::numeric_limits<int64_t>::max()))));
+                sql = std::string("SELECT * FROM (SELECT ") + kSelectColumns + ", started_at AS at FROM records" + where +
+                      " ORDER BY started_at DESC, id DESC LIMIT $" + std::to_string(p.Count()) +
+                      "::bigint) newest ORDER BY at, id";
+            } else {
+                sql = std::string("SELECT ") + kSelectColumns + " FROM records" + where + " ORDER BY started_at, id";
+            }
+            Result result = Exec(connection_, sql, p);
+            if (!result.ok()) return Failure(result, "cannot read records", false);
+            for (int row = 0; row < result.Rows(); ++row) out.push_back(RowOf(result, row));
+            return {};
+        });
+    }
+
+    Outcome ReserveSerial(const SerialSeries& series, const std::string& station, uint64_t& number) override {
+        if (series.step == 0) return {Status::Failed, name_ + ": the serial-number step must be at least 1"};
+        // Numbers live in a signed 64-bit column; the number after the last
+        // marks a series used up, so it must fit too.
+        const uint64_t last = std::min<uint64_t>(series.last, uint64_t(std::numeric_limits<int64_t>::max()) - 1);
+        return Run([&]() -> Outcome {
+            const std::string doing = "cannot reserve a serial number";
+            Result result = Exec(connection_, "BEGIN");
+            if (!result.ok()) return Failure(result, doing, true);
+            Outcome outcome = ReserveInTransaction(series, last, station, number);
+            if (outcome.ok()) {
+                result = Exec(connection_, "COMMIT");
+                if (!result.ok()) outcome = Failure(result, doing, true);
+            }
+            if (!outcome.ok() && PQstatus(connection_) == CONNECTION_OK) Exec(connection_, "ROLLBACK");
+            return outcome;
+        });
+    }
+
 private:
-    Outcome Fail() const { return {Status::Unreachable, url_ + ": no server store in this build"}; }
-    std::string url_;
+    Outcome ReserveInTransaction(const SerialSeries& series, uint64_t last, const std::string& station,
+                                 uint64_t& number) {
+        const std::string doing = "cannot reserve a serial number";
+        const Outcome exhausted{Status::Exhausted, name_ + ": no serial number is left in the series " + series.Key() +
+                                                       " (the format holds up to " + std::to_string(series.last) + ")"};
+        if (series.start > last) return exhausted;
+        const std::string key = series.Key();
+        Result result = Exec(connection_,
+                             "INSERT INTO serial_series(series, next_number) VALUES($1, $2) "
+                             "ON CONFLICT (series) DO NOTHING",
+                             Params().Text(key).Unsigned(series.start));
+        if (!result.ok()) return Failure(result, doing, true);
+        // Holding the series' row makes every other station wait for this
+        // transaction before it reads the next number.
+        result = Exec(connection_, "SELECT next_number FROM serial_series WHERE series = $1 FOR UPDATE",
+                      Params().Text(key));
+        if (!result.ok() || result.Rows() != 1) return Failure(result, doing, true);
+        uint64_t next = uint64_t(result.Int(0, 0));
+        for (;;) {
+            if (next > last || next < series.start) return exhausted;
+            // Another series may have handed this number out; an insert of the
+            // same number by another transaction waits for it and then skips.
+            result = Exec(connection_,
+                          "INSERT INTO serial_numbers(number, series, station, reserved_at) VALUES($1, $2, $3, now()) "
+                          "ON CONFLICT (number) DO NOTHING",
+                          Params().Unsigned(next).Text(key).Text(station));
+            if (!result.ok()) return Failure(result, doing, true);
+            if (std::string(PQcmdTuples(result.get())) == "1") break;
+            next = last - next < series.step ? last + 1 : next + series.step;
+        }
+        // The number after the end of the range stays as a marker that it is used up.
+        const uint64_t after = last - next < series.step ? last + 1 : next + series.step;
+        result = Exec(connection_, "UPDATE serial_series SET next_number = $2 WHERE series = $1",
+                      Params().Text(key).Unsigned(after));
+        if (!result.ok()) return Failure(result, doing, true);
+        number = next;
+        return {};
+    }
+
+    // Runs `body` on a connection with up-to-date tables. A connection found
+    // broken by the body is made again once at once (the server may have
+    // been restarted since the last call); a failed connection is tried again
+    // on the next call.
+    template <typename Body>
+    Outcome Run(Body body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int attempt = 0;; ++attempt) {
+            const bool fresh = !connection_;
+            if (fresh) {
+                if (Outcome opened = Open(); !opened.ok()) return opened;
+            }
+            Outcome outcome = body();
+            if (outcome.ok() || PQstatus(connection_) == CONNECTION_OK) return outcome;
+            Drop();
+            if (fresh || attempt > 0) return outcome;
+        }
+    }
+
+    Outcome Open() {
+        if (!IsServerUrl(url_)) return {Status::BadTarget, name_ + ": not a postgresql:// or postgres:// address"};
+        postgres::ConnectParams params;
+        std::string error;
+        if (!postgres::ConnectParamsOf(url_, params, error))
+            return {Status::BadTarget, name_ + ": not a usable server address: " + error};
+        if (Outcome connected = postgres::Connect(params, name_, connection_); !connected.ok()) return connected;
+        if (Outcome schema = postgres::EnsureSchema(connection_, name_); !schema.ok()) {
+            Drop();
+            return schema;
+        }
+        return {};
+    }
+
+    void Drop() {
+        if (connection_) PQfinish(connection_);
+        connection_ = nullptr;
+        appendPrepared_ = false;
+    }
+
+    Outcome Failure(const Result& result, const std::string& doing, bool writing) const {
+        return postgres::Failure(connection_, result, name_, doing, writing);
+    }
+
+    const std::string url_;
+    const std::string name_;
+    std::mutex mutex_;
+    PGconn* connection_ = nullptr;
+    bool appendPrepared_ = false;
 };
+
 }  // namespace
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url) { return std::make_unique<NoServer>(url); }
-bool IsServerUrl(const std::string& t) { return t.rfind("postgresql://", 0) == 0 || t.rfind("postgres://", 0) == 0; }
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url) { return std::make_unique<PostgresStore>(url); }
+
+bool IsServerUrl(const std::string& target) {
+    return target.starts_with("postgresql://") || target.starts_with("postgres://");
+}
+
 }  // namespace records
