@@ -31,7 +31,7 @@ inline records::Record FullRecord(const std::string& id, int64_t startedMs) {
     r.imageChecksum = 0xBEEF;
     r.files = {"/srv/images/main app.hex", "boot-ä.bin"};
     r.serialNumber = 4711;
-    r.resultCode = kPassResult;
+    r.resultCode = records::kPassResult;
     r.resultName = "Success";
     r.kelpieVersion = "1.3.0.1";
     r.libraryVersion = "1.3.0.1";

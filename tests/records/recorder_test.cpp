@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "record_fixture.h"
+#include "record_samples.h"
 #include "records/log_files.h"
 #include "records/recorder.h"
 #include "support/temp_dir.h"

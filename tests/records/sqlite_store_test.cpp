@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "record_fixture.h"
+#include "record_samples.h"
 #include "records/sqlite_schema.h"
 #include "records/sqlite_store.h"
 #include "support/temp_dir.h"
@@ -43,8 +43,8 @@ TEST_F(SqliteStoreTest, EveryFieldComesBackAndARepeatedIdIsKeptOnce) {
     std::vector<Record> back;
     ASSERT_TRUE(store->Query({}, back).ok());
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_TRUE(recordtest::Same(back[0], full));
-    EXPECT_TRUE(recordtest::Same(back[1], bare));
+    recordtest::ExpectSameRecord(full, back[0]);
+    recordtest::ExpectSameRecord(bare, back[1]);
     EXPECT_FALSE(back[1].serialNumber.has_value());
     EXPECT_FALSE(back[1].customerId.has_value());
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "record_fixture.h"
+#include "record_samples.h"
 #include "records/yield_report.h"
 #include "support/temp_dir.h"
 
