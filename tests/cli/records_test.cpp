@@ -9,6 +9,7 @@
 #include "cli_fixture.h"
 #include "kelpie_api.h"
 #include "other_user.h"
+#include "support/postgres_server.h"
 
 namespace clitest {
 namespace {
@@ -248,6 +249,51 @@ TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {
     EXPECT_NE(ro.err.find(readOnly), std::string::npos) << ro.err;
     const Bytes flash = target.Flash();
     EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// Two stations on one server: every board's record there, no number twice.
+TEST_F(Records, TwoStationsOnOneServer) {
+    testsupport::PostgresServer server;
+    if (!server.Missing().empty()) GTEST_SKIP() << server.Missing();
+    ASSERT_TRUE(server.Problem().empty()) << server.Problem();
+    const std::string bin = Write("app.bin", Pattern(0x300, 47));
+    std::vector<std::unique_ptr<KelpieProcess>> stations;
+    for (const char* station : {"line-1", "line-2"}) {
+        std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--log", server.Url(), "--station",
+                                         station, "--repeat", "2", "--serial-number", "500:2", "--serial-address",
+                                         "0x10", "--serial-format", "hex:8", bin};
+        for (int k = 0; k < 3; ++k) {
+            args.push_back("-P");
+            args.push_back(Start().PortPath());
+        }
+        stations.push_back(std::make_unique<KelpieProcess>(
+            args, RunOptions().WithEnv("XDG_DATA_HOME=" + dir_.File(std::string("data-") + station))));
+    }
+    for (auto& station : stations) {
+        const Ended ended = station->Wait();
+        EXPECT_EQ(ended.status, 0) << station->Err();
+    }
+    const Finished log = RunKelpie({"log", "--log", server.Url(), "--json"});
+    ASSERT_EQ(log.ended.status, 0) << log.err;
+    const Json doc = ParsedJson(log.out);
+    ASSERT_EQ(doc["count"].Int(), 12);
+    std::set<long long> numbers;
+    std::set<std::string> names;
+    for (size_t k = 0; k < doc["records"].Size(); ++k) {
+        numbers.insert(doc["records"][k]["serialNumber"].Int());
+        names.insert(doc["records"][k]["station"].string);
+    }
+    EXPECT_EQ(numbers.size(), 12u);
+    EXPECT_EQ(*numbers.begin(), 500);
+    EXPECT_EQ(*numbers.rbegin(), 522);
+    EXPECT_EQ(names, (std::set<std::string>{"line-1", "line-2"}));
+    EXPECT_EQ(server.Value("SELECT count(*) FROM serial_numbers"), "12");
 }
 
 }  // namespace
