@@ -1,7 +1,6 @@
 #include "app/records/window_records.h"
 
-#include <cstdio>
-
+#include "app/records/record_fields.h"
 #include "app/texts/result_names.h"
 #include "lib/version.h"
 #include "platform/utf.h"
@@ -11,19 +10,6 @@
 
 namespace kelpie {
 namespace {
-
-std::string LinkName(int32_t linkKind) {
-    return linkKind == LinkVB60 ? "VB60" : linkKind == LinkVB40 ? "VB40" : "COM";
-}
-
-std::string LibraryVersion() {
-    uint32_t version = 0;
-    GetDLLInfo(&version);
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
-                  version & 0xFF);
-    return text;
-}
 
 // The 16-bit byte sum the window shows as CheckSum.
 int32_t ByteSum(std::span<const uint8_t> bytes) {
@@ -43,7 +29,7 @@ std::unique_ptr<WindowRecords> WindowRecords::FromSettings(const LogSettings& se
 
 WindowRecords::WindowRecords(const std::string& target, std::string station, Say say)
     : station_(std::move(station)),
-      libraryVersion_(LibraryVersion()),
+      libraryVersion_(LibraryVersionText()),
       recorder_(std::make_unique<records::Recorder>(target, std::move(say))) {}
 
 WindowRecords::~WindowRecords() = default;
@@ -59,7 +45,7 @@ void WindowRecords::Keep(const JobPassFacts& facts) {
     r.frontEnd = "Kelpie_AP";
     r.command = facts.command;
     r.port = platform::Utf16ToUtf8(facts.portText);
-    r.linkKind = LinkName(facts.linkKind);
+    r.linkKind = LinkKindName(facts.linkKind);
     r.part = facts.part && facts.part->name ? platform::Utf16ToUtf8(facts.part->name) : "";
     r.checkRate = facts.checkRate;
     r.baudRate = facts.baudRate;
@@ -75,11 +61,7 @@ void WindowRecords::Keep(const JobPassFacts& facts) {
     r.resultName = ResultName(facts.result);
     r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
     r.libraryVersion = libraryVersion_;
-    if (facts.identity.found) {
-        r.deviceId = facts.identity.deviceId;
-        r.bootVersion = facts.identity.bootVersion;
-        if (facts.identity.customerId >= 0) r.customerId = facts.identity.customerId;
-    }
+    FillIdentity(r, facts.identity);
     std::lock_guard lock(mutex_);
     recorder_->Append(r);
 }

@@ -68,6 +68,22 @@ TEST_F(Records, UpdateAndDumpLeaveRecordsWithTheirFields) {
     EXPECT_EQ(Pane().find("records:"), std::string::npos) << Pane();
 }
 
+TEST_F(Records, AFailedPassIsRecordedWithWhoAnswered) {
+    const std::string db = dir_.File("line.db");
+    sim::TargetConfig other;
+    other.deviceId = 0xC017;  // an RZ-410 on the line of RZ-310s
+    StartTarget(other);
+    Open("RZ-310", {}, "[Log]\nTarget=" + db + "\n");
+    LoadImage(Pattern(2000));
+    RunJob(IDC_RE_UPDATE);  // ends at the first pass that fails
+    const std::vector<records::Record> kept = Kept(db);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].resultCode, ResultDeviceId);
+    EXPECT_EQ(kept[0].resultName, "ResultDeviceId");
+    EXPECT_EQ(kept[0].deviceId, 0xC017u);
+    EXPECT_FALSE(kept[0].station.empty()) << "the host name";
+}
+
 TEST_F(Records, ALogThatCannotBeWrittenIsSaidOnceAndTheJobsGoOn) {
     const std::string db = dir_.File("broken.db");
     testsupport::WriteFile(db, std::string(4096, 'x'));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/records/record_fields.h"
 #include "app/settings/settings_file.h"
 #include "lib/version.h"
 #include "records/iso_time.h"
@@ -12,25 +13,12 @@
 namespace cli {
 namespace {
 
-std::string LinkName(int32_t linkKind) {
-    return linkKind == LinkVB60 ? "VB60" : linkKind == LinkVB40 ? "VB40" : "COM";
-}
-
-std::string LibraryVersion() {
-    uint32_t version = 0;
-    GetDLLInfo(&version);
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
-                  version & 0xFF);
-    return text;
-}
-
 class RecordingPassLog final : public PassLog {
 public:
     explicit RecordingPassLog(const RecordPlan& plan)
         : plan_(plan),
           recorder_(plan.target, [](const std::string& text) { std::fprintf(stderr, "kelpie: %s\n", text.c_str()); }),
-          libraryVersion_(LibraryVersion()) {}
+          libraryVersion_(kelpie::LibraryVersionText()) {}
 
     bool ChangesImage() const override { return plan_.serial.has_value(); }
 
@@ -60,7 +48,7 @@ public:
         r.frontEnd = "kelpie";
         r.command = plan_.command;
         r.port = facts.port;
-        r.linkKind = LinkName(facts.linkKind);
+        r.linkKind = kelpie::LinkKindName(facts.linkKind);
         r.part = plan_.part;
         r.checkRate = plan_.checkRate;
         r.baudRate = plan_.baudRate;
@@ -75,11 +63,7 @@ public:
         r.resultName = kelpie::ResultName(result.code);
         r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
         r.libraryVersion = libraryVersion_;
-        if (facts.identity && facts.identity->found) {
-            r.deviceId = facts.identity->deviceId;
-            r.bootVersion = facts.identity->bootVersion;
-            if (facts.identity->customerId >= 0) r.customerId = facts.identity->customerId;
-        }
+        if (facts.identity) kelpie::FillIdentity(r, *facts.identity);
         recorder_.Append(r);
         result.recordId = r.id;
         result.startedAt = records::IsoTime(r.startedMs);
