@@ -16,6 +16,8 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 WORK=$(mktemp -d)
 PIDS=()
+# The records the installed programs keep go here, not to a home folder.
+export XDG_DATA_HOME="$WORK/data"
 
 purge() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -43,6 +45,7 @@ mkfifo "$WORK/port"
 PIDS+=($!)
 read -r PORT <"$WORK/port"
 /usr/bin/kelpie update --part RZ-310 --port "$PORT" --no-lock "$WORK/app.bin" 2>&1 | grep -q 'Update Target =>Pass'
+/usr/bin/kelpie log | grep -q '^1 record$'
 
 step "a program built against kelpie-dev (pkg-config and CMake)"
 gcc -o "$WORK/c_caller" "$SRC/tests/api/c_caller.c" $(pkg-config --cflags --libs kelpie)
