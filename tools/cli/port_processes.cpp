@@ -15,7 +15,9 @@ namespace cli {
 namespace {
 
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
-// E pass code ms portError-hex data-hex identity-hex record-hex (id, start, serial, not-run reason; tabs). Lines to a child: S (stop), Y, N.
+// E pass code ms portError-hex data-hex identity-hex record-hex, where the
+// record is its id, start, serial number and why the pass did not run, between
+// tabs. Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
