@@ -8,12 +8,15 @@
 
 namespace testsupport {
 
+// Makes a new folder from a pattern ending in XXXXXX, which it fills in.
+bool MakeTempFolder(std::string& pattern);
+
 class TempDir {
 public:
     // In the system's temporary folder, or in `base`.
     explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::string pattern = (base / "kelpie-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!MakeTempFolder(pattern)) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
     ~TempDir() {

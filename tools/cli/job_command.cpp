@@ -38,6 +38,9 @@ int RunJob(Command command, const Arguments& args) {
         return UsageError(options.part->name + " has no information block to read (it is programmed through "
                                                "its RAM loader)",
                           usage);
+    if (options.ports.size() > 1) {
+        if (const std::string refusal = SeveralPortsRefusal(); !refusal.empty()) return UsageError(refusal, usage);
+    }
 
     // With --json, standard output carries the document alone.
     FILE* human = options.json ? stderr : stdout;
