@@ -35,7 +35,9 @@ public:
     SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
 private:
-    sigset_t saved_;
+    // The saved signal mask (a sigset_t on POSIX), kept opaque so that the
+    // header reads the same on a system without signal masks.
+    alignas(8) unsigned char saved_[128];
 };
 
 }  // namespace cli
