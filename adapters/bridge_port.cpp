@@ -1,8 +1,5 @@
 #include "adapters/bridge_port.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -11,10 +8,8 @@
 namespace adapters {
 namespace {
 
-namespace fs = std::filesystem;
-
 struct Connection {
-    int fd = -1;
+    platform::SerialHandle fd = platform::kNoSerialHandle;
 };
 
 std::mutex tableMutex;
@@ -22,53 +17,13 @@ std::map<uint64_t, Connection> table;
 
 uint64_t KeyOf(const BridgeDevice* d) { return (uint64_t(d->vendorId) << 32) | d->productId; }
 
-int FdOf(const BridgeDevice* d) {
+platform::SerialHandle FdOf(const BridgeDevice* d) {
     std::lock_guard lock(tableMutex);
     const auto it = table.find(KeyOf(d));
-    return it == table.end() ? -1 : it->second.fd;
-}
-
-std::optional<uint32_t> ReadHexFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::string text;
-    if (!(in >> text)) return std::nullopt;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 16);
-    if (end == text.c_str()) return std::nullopt;
-    return uint32_t(v);
+    return it == table.end() ? platform::kNoSerialHandle : it->second.fd;
 }
 
 }  // namespace
-
-std::optional<std::string> FindBridgeTty(uint32_t vendorId, uint32_t productId, const char* overrideVariable,
-                                         const std::string& sysClassTty) {
-    if (overrideVariable) {
-        if (const char* named = std::getenv(overrideVariable); named && *named) return std::string(named);
-    }
-    std::error_code ec;
-    std::map<std::string, std::string> matches;  // sorted by name, so the choice is stable
-    for (const auto& entry : fs::directory_iterator(sysClassTty, ec)) {
-        // The tty's device is an interface of a USB device; the USB device's
-        // folder, further up, holds idVendor and idProduct.
-        fs::path dir = fs::canonical(entry.path() / "device", ec);
-        if (ec) {
-            ec.clear();
-            continue;
-        }
-        for (int up = 0; up < 4 && !dir.empty() && dir != dir.root_path(); ++up, dir = dir.parent_path()) {
-            const auto vid = ReadHexFile(dir / "idVendor");
-            if (!vid) continue;
-            const auto pid = ReadHexFile(dir / "idProduct");
-            if (*vid == vendorId && pid && *pid == productId) {
-                const std::string name = entry.path().filename().string();
-                matches.emplace(name, "/dev/" + name);
-            }
-            break;
-        }
-    }
-    if (matches.empty()) return std::nullopt;
-    return matches.begin()->second;
-}
 
 int32_t BridgeConnect(const BridgeDevice* device, const char* overrideVariable) {
     if (!device) return BridgeBadArgument;
@@ -98,7 +53,7 @@ int32_t BridgeConnect(const BridgeDevice* device, const char* overrideVariable) 
 
 int32_t BridgeDisconnect(const BridgeDevice* device) {
     if (!device) return BridgeBadArgument;
-    int fd;
+    platform::SerialHandle fd;
     {
         std::lock_guard lock(tableMutex);
         const auto it = table.find(KeyOf(device));
@@ -115,7 +70,7 @@ int32_t BridgeDisconnect(const BridgeDevice* device) {
 
 int32_t BridgeSetLine(const BridgeDevice* device, uint32_t rate, uint32_t parity, uint32_t stopBits) {
     if (!device || parity > 2 || (stopBits != 1 && stopBits != 2)) return BridgeBadArgument;
-    const int fd = FdOf(device);
+    const platform::SerialHandle fd = FdOf(device);
     if (fd < 0) return BridgeNotFound;
     platform::SerialState state;
     if (!platform::SerialGetState(fd, state)) return BridgeIoError;
@@ -131,7 +86,7 @@ int32_t BridgeSetLine(const BridgeDevice* device, uint32_t rate, uint32_t parity
 
 int32_t BridgeClear(const BridgeDevice* device) {
     if (!device) return BridgeBadArgument;
-    const int fd = FdOf(device);
+    const platform::SerialHandle fd = FdOf(device);
     if (fd < 0) return BridgeNotFound;
     // Writes leave nothing pending, so only what came in and was not read is dropped.
     return platform::SerialPurgeInput(fd) ? BridgeOk : BridgeIoError;
@@ -140,7 +95,7 @@ int32_t BridgeClear(const BridgeDevice* device) {
 int32_t BridgeWrite(const BridgeDevice* device, const uint8_t* data, int32_t count, int32_t* sent) {
     if (sent) *sent = 0;
     if (!device || !sent || count < 0 || (count > 0 && !data)) return BridgeBadArgument;
-    const int fd = FdOf(device);
+    const platform::SerialHandle fd = FdOf(device);
     if (fd < 0) return BridgeNotFound;
     platform::SerialTimeouts timeouts;
     timeouts.writeTotalConstantMs = device->writeTimeout ? device->writeTimeout : 5000;
@@ -156,7 +111,7 @@ int32_t BridgeWrite(const BridgeDevice* device, const uint8_t* data, int32_t cou
 int32_t BridgeRead(const BridgeDevice* device, uint8_t* data, int32_t count, int32_t* received) {
     if (received) *received = 0;
     if (!device || !received || count < 0 || (count > 0 && !data)) return BridgeBadArgument;
-    const int fd = FdOf(device);
+    const platform::SerialHandle fd = FdOf(device);
     if (fd < 0) return BridgeNotFound;
     uint32_t got = 0;
     // A bridge returns what has arrived once the line stays quiet for the read timeout.
@@ -169,7 +124,7 @@ int32_t BridgeRead(const BridgeDevice* device, uint8_t* data, int32_t count, int
 
 int32_t BridgeSetModemLines(const BridgeDevice* device, bool dtr, bool rts) {
     if (!device) return BridgeBadArgument;
-    const int fd = FdOf(device);
+    const platform::SerialHandle fd = FdOf(device);
     if (fd < 0) return BridgeNotFound;
     return platform::SerialSetModemLines(fd, dtr, rts) == platform::SerialLinesResult::Failed ? BridgeIoError
                                                                                             : BridgeOk;

@@ -9,7 +9,11 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+/* On Windows the libraries list what they export; a caller that only
+ * declares the functions imports them through the import library. */
+#if defined(_WIN32)
+#define SPANLINK_API __declspec(dllexport)
+#elif defined(__GNUC__)
 #define SPANLINK_API __attribute__((visibility("default")))
 #else
 #define SPANLINK_API

@@ -5,7 +5,7 @@
 namespace kelpie {
 namespace {
 
-int Fd() { return int(linkState.comHandle); }
+platform::SerialHandle Fd() { return linkState.comHandle; }
 
 uint16_t ComOpen(uint32_t readTimeout, uint32_t rate) {
     // The kernel sizes the port's queues itself; there is nothing to set up for them.

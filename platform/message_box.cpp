@@ -1,9 +1,8 @@
 #include "platform/message_box.h"
 
-#include <cstdio>
 #include <mutex>
 
-#include "platform/utf.h"
+#include "platform/message_box_fallback.h"
 
 namespace platform {
 namespace {
@@ -23,10 +22,7 @@ int32_t ShowMessageBox(const char16_t* text, uint32_t style) {
         context = currentContext;
     }
     if (handler) return handler(context, text ? text : u"", style);
-    // Nobody to ask: say what would have been asked, and take the safe answer.
-    const bool question = (style & 0x0F) == 0x04;
-    std::fprintf(stderr, "%s%s\n", Utf16ToUtf8(text ? text : u"").c_str(), question ? " [No]" : "");
-    return question ? MessageBoxIdNo : MessageBoxIdOk;
+    return ShowUnhandledMessageBox(text ? text : u"", style);
 }
 
 }  // namespace platform

@@ -1,15 +1,11 @@
 #include "platform/profile.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/utf.h"
 
 namespace platform {
@@ -90,21 +86,6 @@ std::optional<KeyLine> KeyOf(std::string_view text) {
     return KeyLine{Trim(text.substr(0, eq)), valueStart};
 }
 
-bool ReadFile(const std::string& path, std::string& content, bool* missing) {
-    *missing = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *missing = (errno == ENOENT || errno == ENOTDIR);
-        return false;
-    }
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.append(chunk, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 // Where a key lives in the file's lines.
 struct Found {
     bool sectionFound = false;
@@ -145,7 +126,7 @@ Found Find(const std::vector<Line>& lines, std::string_view section, std::string
 std::optional<std::string> LookUp(const std::string& path, std::u16string_view section, std::u16string_view key) {
     std::string content;
     bool missing;
-    if (!ReadFile(path, content, &missing)) return std::nullopt;
+    if (!ReadWholeFile(path, content, &missing)) return std::nullopt;
     std::string_view body = content;
     if (body.substr(0, kBom.size()) == kBom) body.remove_prefix(kBom.size());
     const std::vector<Line> lines = SplitLines(body);
@@ -158,44 +139,6 @@ std::optional<std::string> LookUp(const std::string& path, std::u16string_view s
 }
 
 bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
-
-ProfileWriteError WriteAtomically(const std::string& path, const std::string& content) {
-    // Write beside the target and rename over it: readers see the old file or the new, never half of one.
-    std::string target = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return ProfileWriteError::WriteFailed;
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-        unlink(temp.c_str());
-        return ProfileWriteError::WriteFailed;
-    }
-    return ProfileWriteError::None;
-}
 
 }  // namespace
 
@@ -236,7 +179,7 @@ ProfileWriteError ProfileWriteString(const std::string& path, std::u16string_vie
 
     std::string content;
     bool missing;
-    if (!ReadFile(path, content, &missing) && !missing) return ProfileWriteError::ReadFailed;
+    if (!ReadWholeFile(path, content, &missing) && !missing) return ProfileWriteError::ReadFailed;
 
     std::string_view body = content;
     const bool bom = body.substr(0, kBom.size()) == kBom;
@@ -282,7 +225,7 @@ ProfileWriteError ProfileWriteString(const std::string& path, std::u16string_vie
         out += keyLine();
         out += eol;
     }
-    return WriteAtomically(path, out);
+    return ReplaceFileContent(path, out) ? ProfileWriteError::None : ProfileWriteError::WriteFailed;
 }
 
 }  // namespace platform

@@ -1,11 +1,16 @@
-// Serial ports on termios: the stand-in for the Windows COM port functions.
-// A port is a plain file descriptor; the caller owns it and closes it.
+// Serial ports: termios on POSIX (platform/posix/), the COM port functions
+// on Windows (platform/win32/). The caller owns an open port and closes it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+// An open port: a file descriptor on POSIX, a HANDLE on Windows. Both fit the
+// C interface's intptr_t comHandle, and both use -1 for none.
+using SerialHandle = intptr_t;
+inline constexpr SerialHandle kNoSerialHandle = -1;
 
 enum class SerialOpenError : int32_t {
     None = 0,
@@ -17,9 +22,9 @@ enum class SerialOpenError : int32_t {
 };
 
 struct SerialOpenResult {
-    int fd = -1;
+    SerialHandle fd = kNoSerialHandle;
     SerialOpenError error = SerialOpenError::None;
-    int systemError = 0;  // errno of the failing call
+    int systemError = 0;  // errno (GetLastError() on Windows) of the failing call
 };
 
 // Opens a device for reading and writing, exclusively, without making it the
@@ -27,7 +32,7 @@ struct SerialOpenResult {
 // port carries bytes, not terminal lines); rate, framing and hardware flow
 // control stay as they were until the caller configures them.
 SerialOpenResult SerialOpen(const std::string& path);
-void SerialClose(int fd);
+void SerialClose(SerialHandle fd);
 
 // A sentence a person can act on, for example why permission was denied.
 std::string SerialOpenErrorText(const SerialOpenResult& result, const std::string& path);
@@ -46,12 +51,12 @@ struct SerialState {
     bool xonXoffFlow = false;   // as the port has it; never in binary mode
 };
 
-bool SerialGetState(int fd, SerialState& state);
+bool SerialGetState(SerialHandle fd, SerialState& state);
 // Applies the state; any rate the driver accepts (standard rates, others
 // through the kernel's arbitrary-rate interface).
-bool SerialSetState(int fd, const SerialState& state);
+bool SerialSetState(SerialHandle fd, const SerialState& state);
 // The output rate the device is set to, or 0 when it cannot be read.
-uint32_t SerialGetRate(int fd);
+uint32_t SerialGetRate(SerialHandle fd);
 
 // Read and write budgets: a read of n bytes waits at most
 // n * readTotalMultiplierMs + readTotalConstantMs; a write of n bytes at most
@@ -66,27 +71,27 @@ struct SerialTimeouts {
 // Reads up to count bytes within the budget; *got tells how many arrived.
 // Returns false on a device error, and at once when the device went away
 // (unplugged, or the other side of the line hung up): nothing more will come.
-bool SerialRead(int fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got);
+bool SerialRead(SerialHandle fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got);
 // Reads what is there or arrives within idleMs of the last byte (at most count).
-bool SerialReadIdle(int fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint32_t* got);
+bool SerialReadIdle(SerialHandle fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint32_t* got);
 // Writes all bytes within the budget; *written tells how many went out.
 // Returns true when all were written.
-bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* written);
+bool SerialWrite(SerialHandle fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* written);
 // Waits up to ms for something to read; true when there is. Returns at once
 // when the line hung up.
-bool SerialWaitReadable(int fd, uint32_t ms);
+bool SerialWaitReadable(SerialHandle fd, uint32_t ms);
 // True when the device is no longer there: unplugged, hung up, or closed.
-bool SerialLineGone(int fd);
+bool SerialLineGone(SerialHandle fd);
 // Drops everything waiting in both directions.
-bool SerialPurge(int fd);
+bool SerialPurge(SerialHandle fd);
 // Drops what was received and not yet read.
-bool SerialPurgeInput(int fd);
+bool SerialPurgeInput(SerialHandle fd);
 // Waits until everything written has left the host.
-bool SerialDrain(int fd);
+bool SerialDrain(SerialHandle fd);
 
 // Modem control lines, where the device has them.
 enum class SerialLinesResult { Done, NoModemLines, Failed };
-SerialLinesResult SerialSetModemLines(int fd, bool dtr, bool rts);
-SerialLinesResult SerialGetModemLines(int fd, bool* dsr, bool* cts);
+SerialLinesResult SerialSetModemLines(SerialHandle fd, bool dtr, bool rts);
+SerialLinesResult SerialGetModemLines(SerialHandle fd, bool* dsr, bool* cts);
 
 }  // namespace platform

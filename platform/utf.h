@@ -1,6 +1,7 @@
 // Conversions between the UTF-16 strings of the interfaces and UTF-8 files and terminals.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,11 @@ namespace platform {
 // Invalid sequences become U+FFFD; nothing is dropped silently.
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
+
+// A file name held as UTF-8 as a path the system opens: the same bytes on
+// Linux, the UTF-16 name on Windows (whose narrow file calls take the ANSI code page).
+inline std::filesystem::path PathFromUtf8(std::string_view name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
 
 }  // namespace platform

@@ -12,7 +12,11 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+/* On Windows the libraries list what they export; a caller that only
+ * declares the functions imports them through the import library. */
+#if defined(_WIN32)
+#define KELPIE_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
 #define KELPIE_EXPORT __attribute__((visibility("default")))
 #else
 #define KELPIE_EXPORT
@@ -50,7 +54,7 @@ enum {
 
 typedef struct JobRequest {
     int32_t linkKind;
-    intptr_t comHandle; /* the file descriptor of the serial port the program opened */
+    intptr_t comHandle; /* the serial port the program opened: its file descriptor, on Windows its HANDLE */
     int32_t checkRate;
     int32_t baudRate; /* 0: the highest rate the target makes, as its handshake finds (boot-ROM parts) */
     int32_t partIndex;

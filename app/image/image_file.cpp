@@ -4,15 +4,18 @@
 #include <fstream>
 #include <new>
 
+#include "platform/utf.h"
+
 namespace kelpie {
 
 FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& content) {
-    std::ifstream in(path, std::ios::binary);
+    const std::filesystem::path file = platform::PathFromUtf8(path);
+    std::ifstream in(file, std::ios::binary);
     if (!in) return FileReadResult::OpenFailed;
     // Folders, pipes and devices have no length to trust and may never end.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || ec) return FileReadResult::OpenFailed;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!std::filesystem::is_regular_file(file, ec) || ec) return FileReadResult::OpenFailed;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return FileReadResult::OpenFailed;
     if (size > maxBytes) return FileReadResult::TooLarge;
 

@@ -20,7 +20,8 @@ endif()
 
 find_program(ARM_NONE_EABI_GCC arm-none-eabi-gcc)
 find_program(ARM_NONE_EABI_OBJCOPY arm-none-eabi-objcopy)
-if(ARM_NONE_EABI_GCC AND ARM_NONE_EABI_OBJCOPY)
+# The Linux build checks the firmware; the Windows build embeds the same committed image.
+if(ARM_NONE_EABI_GCC AND ARM_NONE_EABI_OBJCOPY AND NOT WIN32)
   set(FW ${LOADER_DIR}/firmware)
   set(FW_SOURCES ${FW}/vectors.c ${FW}/loader.c ${FW}/uart.c ${FW}/flash.c)
   set(FW_ELF ${CMAKE_BINARY_DIR}/loader/sram_boot.elf)

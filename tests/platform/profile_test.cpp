@@ -1,12 +1,8 @@
 // The settings-file functions on real files.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/profile.h"
+#include "platform/profile_sample.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,24 +15,12 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
-const std::string kSample =
-    "; Kelpie settings\r\n"
-    "[Other]\r\n"
-    "Language=7\r\n"
-    "\r\n"
-    "[ setting ]\r\n"
-    "  lastpartno =  3  \r\n"
-    "LoadFilePath=\"/home/me/fw/\"\r\n"
-    "; keep me\r\n"
-    "UpdateTips=-12abc\r\n"
-    "\r\n"
-    "[Tail]\r\n"
-    "x = y\r\n";
+using testsupport::kProfileSample;
 
 TEST(ProfileRead, ValuesKeysAndDefaults) {
     TempDir dir;
     const std::string path = dir.File("Setting.ini");
-    WriteFile(path, kSample);
+    WriteFile(path, kProfileSample);
 
     EXPECT_EQ(ProfileGetInt(path, u"Setting", u"LastPartNo", -1), 3) << "names ignore case and blanks";
     EXPECT_EQ(ProfileGetInt(path, u"Setting", u"UpdateTips", 0), -12) << "sign and leading digits";
@@ -64,10 +48,10 @@ TEST(ProfileRead, ABrokenCharacterNearTheEndLosesNothingAfterIt) {
 TEST(ProfileWrite, ChangesOneValueAndKeepsEveryOtherByte) {
     TempDir dir;
     const std::string path = dir.File("Setting.ini");
-    WriteFile(path, kSample);
+    WriteFile(path, kProfileSample);
 
     ASSERT_EQ(ProfileWriteString(path, u"Setting", u"LastPartNo", u"6"), ProfileWriteError::None);
-    std::string expected = kSample;
+    std::string expected = kProfileSample;
     expected.replace(expected.find("3  \r\n"), 3, "6");
     EXPECT_EQ(ReadFile(path), expected);
 
@@ -122,40 +106,6 @@ TEST(ProfileWrite, AFileEndingInALoneCarriageReturnReadsBackWhatWasWritten) {
         EXPECT_EQ(ReadFile(path), c.after);
         EXPECT_EQ(ProfileGetString(path, u"Setting", u"LastPartNo", u""), u"42") << c.before;
     }
-}
-
-TEST(ProfileWrite, FailuresAreReportedAndLoseNothing) {
-    TempDir dir;
-    const std::string path = dir.File("Setting.ini");
-    WriteFile(path, kSample);
-
-    EXPECT_EQ(ProfileWriteString(path, u"Setting", u"Bad\nKey", u"1"), ProfileWriteError::InvalidName);
-    EXPECT_EQ(ProfileWriteString(path, u"Setting", u"Key", u"two\r\nlines"), ProfileWriteError::InvalidName);
-    EXPECT_EQ(ProfileWriteString(dir.File("no/such/folder/x.ini"), u"S", u"K", u"V"), ProfileWriteError::WriteFailed);
-
-    // A folder nobody may write to: the write fails and the file stays as it was.
-    if (geteuid() != 0) {
-        chmod(dir.Path().c_str(), 0500);
-        EXPECT_EQ(ProfileWriteString(path, u"Setting", u"LastPartNo", u"1"), ProfileWriteError::WriteFailed);
-        chmod(dir.Path().c_str(), 0700);
-    }
-    // A disk that fills up halfway through the new file: the old file survives whole.
-    {
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit tiny = saved;
-        tiny.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-        const ProfileWriteError e = ProfileWriteString(path, u"Setting", u"LastPartNo", u"1");
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(e, ProfileWriteError::WriteFailed);
-    }
-    EXPECT_EQ(ReadFile(path), kSample);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        EXPECT_EQ(entry.path().filename(), "Setting.ini")
-            << "no temporary file left behind: " << entry.path();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ public:
     int32_t stop = 0;
 
 private:
-    int fd_;
+    platform::SerialHandle fd_;
 };
 
 }  // namespace testsupport

@@ -1,12 +1,9 @@
 #include "tools/cli/console_job.h"
 
-#include <cctype>
-#include <poll.h>
-#include <unistd.h>
-
 #include "app/texts/ui_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
+#include "tools/cli/input_wait.h"
 #include "tools/cli/interrupts.h"
 #include "app/texts/result_names.h"
 
@@ -50,22 +47,8 @@ bool AskOnTerminal(ConsoleView& view, const std::string& label, const std::strin
     std::fprintf(stderr, "%s%s [y/N] ", label.c_str(), question.c_str());
     std::fflush(stderr);
     std::string line;
-    bool answered = false;
-    while (!answered) {
-        pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {InterruptFd(), POLLIN, 0}};
-        if (poll(p, 2, -1) < 0) continue;
-        if (p[1].revents & POLLIN) {
-            TakeInterrupt();
-            std::fputs("\n", stderr);
-            line.clear();
-            break;
-        }
-        if (!(p[0].revents & (POLLIN | POLLHUP))) continue;
-        char c = 0;
-        const ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n <= 0 || c == '\n') answered = true;
-        else line += char(std::tolower(static_cast<unsigned char>(c)));
-    }
+    if (const auto typed = ReadTerminalLine()) line = *typed;
+    else std::fputs("\n", stderr);
     view.Resume();
     return line == "y" || line == "yes";
 }

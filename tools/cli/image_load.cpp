@@ -5,7 +5,7 @@
 #include "app/image/hex_refusal_text.h"
 #include "app/texts/ui_text.h"
 #include "platform/tick.h"
-#include "records/image_digest.h"
+#include "tools/cli/pass_records.h"
 #include "platform/utf.h"
 #include "tools/cli/json.h"
 
@@ -72,13 +72,11 @@ std::string ImageJson(const std::vector<LoadRecord>& records, const kelpie::Code
                                                   kelpie::LoadResultText(r.result, kelpie::LangEnglish)))
                             .Text());
     }
-    return json::Object()
-        .Add("files", json::Array(files))
-        .Int("size", buffer.Length())
-        .String("checksum", Hex(buffer.CheckSum(), 4))
-        .String("sha256", buffer.Length() ? records::Sha256Hex(buffer.Bytes()) : "")
-        .String("state", StateName(buffer.State()))
-        .Text();
+    json::Object image;
+    image.Add("files", json::Array(files)).Int("size", buffer.Length()).String("checksum", Hex(buffer.CheckSum(), 4));
+    if (const std::string digest = buffer.Length() ? ImageSha256(buffer.Bytes()) : ""; !digest.empty())
+        image.String("sha256", digest);
+    return image.String("state", StateName(buffer.State())).Text();
 }
 
 }  // namespace cli

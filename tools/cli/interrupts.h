@@ -1,4 +1,4 @@
-// Ctrl-C. The first one asks the running job to stop (through the stop cell,
+// Ctrl-C (signals on POSIX, console control events on Windows). The first one asks the running job to stop (through the stop cell,
 // so the library ends its call cleanly); the second one ends kelpie at once,
 // together with the processes it started for other ports.
 #pragma once
@@ -9,12 +9,16 @@
 namespace cli {
 
 // Installs the handler. Afterwards InterruptFd() becomes readable at the first
-// Ctrl-C (and SIGTERM, which is taken as a stop request too).
+// Ctrl-C (and SIGTERM, which is taken as a stop request too). On Windows there
+// is nothing to wait on (InterruptFd() is -1): watchers look at Interrupted().
 bool InstallInterruptHandler();
 int InterruptFd();
 // True once a stop was requested; reading it empties the pipe.
 bool TakeInterrupt();
 bool Interrupted();
+
+// A reader that went away is seen as a failed write, not as a signal.
+void IgnoreBrokenPipes();
 
 // Processes to kill when the second Ctrl-C aborts (at most 64; copied into
 // storage the signal handler can read).
@@ -31,7 +35,9 @@ public:
     SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
 private:
-    sigset_t saved_;
+    // The saved signal mask (a sigset_t on POSIX), kept opaque so that the
+    // header reads the same on a system without signal masks.
+    alignas(8) unsigned char saved_[128];
 };
 
 }  // namespace cli

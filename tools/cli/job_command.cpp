@@ -7,7 +7,6 @@
 #include "app/texts/result_text.h"
 #include "app/texts/ui_text.h"
 #include "kelpie_api.h"
-#include "records/image_digest.h"
 #include "platform/utf.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/console_job.h"
@@ -40,6 +39,9 @@ int RunJob(Command command, const Arguments& args) {
         return UsageError(options.part->name + " has no information block to read (it is programmed through "
                                                "its RAM loader)",
                           usage);
+    if (options.ports.size() > 1) {
+        if (const std::string refusal = SeveralPortsRefusal(); !refusal.empty()) return UsageError(refusal, usage);
+    }
 
     // With --json, standard output carries the document alone.
     FILE* human = options.json ? stderr : stdout;
@@ -85,14 +87,16 @@ int RunJob(Command command, const Arguments& args) {
     job.repeat = options.repeat;
     job.stopOnFail = options.stopOnFail;
     job.waitMs = options.waitSeconds * 1000;
-    if (std::optional<RecordPlan> plan = PlanRecords(options, report.command)) {
-        plan->imageSha256 = job.image.empty() ? "" : records::Sha256Hex(job.image);
+    std::string noRecords;
+    if (std::optional<RecordPlan> plan = PlanRecords(options, report.command, noRecords)) {
+        plan->imageSha256 = job.image.empty() ? "" : ImageSha256(job.image);
         plan->imageSize = int64_t(job.image.size());
         plan->imageChecksum = job.image.empty() ? 0 : int32_t(buffer.CheckSum());
         job.makeLog = RecordingLog(*plan);
-    } else if (options.serial) {
-        return UsageError("--serial-number needs the log, which reserves the numbers; Setting.ini turns it off "
-                          "([Log] Enabled=0), so give --log FILE|URL",
+    } else if (options.serial || !options.logTarget.empty()) {
+        return UsageError(std::string(options.serial ? "--serial-number needs the log, which reserves the numbers: "
+                                                     : "--log: ") +
+                              noRecords,
                           usage);
     }
 

@@ -1,11 +1,11 @@
 #include "tools/cli/library_call.h"
 
 #include <atomic>
-#include <poll.h>
 #include <thread>
 
 #include "platform/tick.h"
 #include "tools/cli/identity_text.h"
+#include "tools/cli/input_wait.h"
 #include "tools/cli/interrupts.h"
 #include "tools/cli/question_box.h"
 
@@ -97,8 +97,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
             stopSent = true;
         }
         sink.Tick();
-        pollfd p{control.Fd(), POLLIN, 0};
-        if (poll(&p, p.fd >= 0 ? 1 : 0, kWatchStepMs) > 0) control.OnReadable();
+        if (WaitReadable(control.Fd(), kWatchStepMs)) control.OnReadable();
     }
     inner.join();
     sayIdentity();

@@ -1,12 +1,12 @@
 // kelpie: program and inspect targets from the command line, over the same
 // library and code buffer as the desktop program.
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
+#include "tools/cli/interrupts.h"
 #include "tools/cli/json.h"
 
 namespace cli {
@@ -35,8 +35,7 @@ int UsageError(const std::string& text, const char* usage) {
 }  // namespace cli
 
 int main(int argc, char** argv) {
-    // A reader that went away is seen as a failed write, not as a signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    cli::IgnoreBrokenPipes();
     if (argc < 2) return cli::UsageError("a command is missing", cli::MainUsage());
     const std::string command = argv[1];
     const cli::Arguments args(argv + 2, argv + argc);

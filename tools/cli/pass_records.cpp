@@ -5,6 +5,7 @@
 #include "app/records/record_fields.h"
 #include "app/settings/settings_file.h"
 #include "lib/version.h"
+#include "records/image_digest.h"
 #include "records/iso_time.h"
 #include "records/log_files.h"
 #include "records/recorder.h"
@@ -77,13 +78,19 @@ private:
 
 }  // namespace
 
-std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command) {
-    if (options.noLog) return std::nullopt;
+std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command, std::string& whyNone) {
+    if (options.noLog) {
+        whyNone = "--no-log turns it off";
+        return std::nullopt;
+    }
     const kelpie::LogSettings settings = kelpie::SettingsFile(kelpie::LocateSettingsFile(kelpie::ProgramDir())).Log();
     RecordPlan plan;
     plan.target = options.logTarget;
     if (plan.target.empty()) {
-        if (!settings.enabled) return std::nullopt;
+        if (!settings.enabled) {
+            whyNone = "Setting.ini turns records off ([Log] Enabled=0), so give --log FILE|URL";
+            return std::nullopt;
+        }
         plan.target = settings.target.empty() ? records::DefaultLogFile() : settings.target;
     }
     plan.station = !options.station.empty() ? options.station
@@ -99,6 +106,8 @@ std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::stri
     plan.serial = options.serial;
     return plan;
 }
+
+std::string ImageSha256(std::span<const uint8_t> image) { return records::Sha256Hex(image); }
 
 PassLogMaker RecordingLog(const RecordPlan& plan) {
     return [plan] { return std::make_unique<RecordingPassLog>(plan); };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,13 @@ struct RecordPlan {
 };
 
 // Where the records of this run go, from --log/--no-log/--station and
-// Setting.ini's [Log] section; nullopt when they are turned off.
-std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command);
+// Setting.ini's [Log] section; nullopt, with the reason, when there are none.
+std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command, std::string& whyNone);
 
 PassLogMaker RecordingLog(const RecordPlan& plan);
+
+// The image's SHA-256 in lower-case hexadecimal; empty where this build of
+// kelpie keeps no records.
+std::string ImageSha256(std::span<const uint8_t> image);
 
 }  // namespace cli

@@ -28,6 +28,9 @@ struct PortsRun {
 
 // The results of every port, in the order of `run.ports`. False (with a
 // sentence) when the processes could not be started.
+// Empty where several ports can run at once; else the sentence that refuses them.
+std::string SeveralPortsRefusal();
+
 bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std::vector<PassResult>>& results,
                          std::string& error);
 

@@ -108,7 +108,7 @@ SerialOpenResult SerialOpen(const std::string& path) {
     return result;
 }
 
-void SerialClose(int fd) {
+void SerialClose(SerialHandle fd) {
     if (fd < 0) return;
     ioctl(fd, TIOCNXCL);
     close(fd);
@@ -126,16 +126,16 @@ std::string SerialOpenErrorText(const SerialOpenResult& result, const std::strin
     return path + ": " + std::strerror(result.systemError);
 }
 
-bool SerialRead(int fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got) {
+bool SerialRead(SerialHandle fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got) {
     const uint64_t budget = uint64_t(count) * timeouts.readTotalMultiplierMs + timeouts.readTotalConstantMs;
     return ReadWithin(fd, data, count, budget == 0 ? Deadline::Never() : Deadline::In(budget), 0, got);
 }
 
-bool SerialReadIdle(int fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint32_t* got) {
+bool SerialReadIdle(SerialHandle fd, uint8_t* data, uint32_t count, uint32_t idleMs, uint32_t* got) {
     return ReadWithin(fd, data, count, Deadline::In(idleMs), idleMs, got);
 }
 
-bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts,
+bool SerialWrite(SerialHandle fd, const uint8_t* data, uint32_t count, const SerialTimeouts& timeouts,
                  uint32_t* written) {
     *written = 0;
     const uint64_t budget = uint64_t(count) * timeouts.writeTotalMultiplierMs + timeouts.writeTotalConstantMs;
@@ -153,28 +153,28 @@ bool SerialWrite(int fd, const uint8_t* data, uint32_t count, const SerialTimeou
     return true;
 }
 
-bool SerialWaitReadable(int fd, uint32_t ms) { return WaitReady(fd, POLLIN, Deadline::In(ms)) == WaitResult::Ready; }
+bool SerialWaitReadable(SerialHandle fd, uint32_t ms) { return WaitReady(fd, POLLIN, Deadline::In(ms)) == WaitResult::Ready; }
 
-bool SerialLineGone(int fd) {
-    pollfd p{fd, 0, 0};  // no events asked: only a hang-up or an error is reported
+bool SerialLineGone(SerialHandle fd) {
+    pollfd p{int(fd), 0, 0};  // no events asked: only a hang-up or an error is reported
     if (poll(&p, 1, 0) < 0) return errno == EBADF;
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
     termios t{};
     return tcgetattr(fd, &t) != 0 && GoneError(errno);
 }
 
-bool SerialPurge(int fd) { return tcflush(fd, TCIOFLUSH) == 0; }
+bool SerialPurge(SerialHandle fd) { return tcflush(fd, TCIOFLUSH) == 0; }
 
-bool SerialPurgeInput(int fd) { return tcflush(fd, TCIFLUSH) == 0; }
+bool SerialPurgeInput(SerialHandle fd) { return tcflush(fd, TCIFLUSH) == 0; }
 
-bool SerialDrain(int fd) {
+bool SerialDrain(SerialHandle fd) {
     for (;;) {
         if (tcdrain(fd) == 0) return true;
         if (errno != EINTR) return false;
     }
 }
 
-SerialLinesResult SerialSetModemLines(int fd, bool dtr, bool rts) {
+SerialLinesResult SerialSetModemLines(SerialHandle fd, bool dtr, bool rts) {
     int lines = 0;
     if (ioctl(fd, TIOCMGET, &lines) != 0)
         return (errno == ENOTTY || errno == EINVAL) ? SerialLinesResult::NoModemLines : SerialLinesResult::Failed;
@@ -185,7 +185,7 @@ SerialLinesResult SerialSetModemLines(int fd, bool dtr, bool rts) {
     return SerialLinesResult::Done;
 }
 
-SerialLinesResult SerialGetModemLines(int fd, bool* dsr, bool* cts) {
+SerialLinesResult SerialGetModemLines(SerialHandle fd, bool* dsr, bool* cts) {
     int lines = 0;
     if (ioctl(fd, TIOCMGET, &lines) != 0)
         return (errno == ENOTTY || errno == EINVAL) ? SerialLinesResult::NoModemLines : SerialLinesResult::Failed;

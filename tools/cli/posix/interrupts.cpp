@@ -65,6 +65,8 @@ bool TakeInterrupt() {
 
 bool Interrupted() { return interrupted.load(); }
 
+void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 void SetAbortProcesses(const pid_t* pids, int count) {
     abortPidCount.store(0);
     if (count > 64) count = 64;
@@ -72,13 +74,15 @@ void SetAbortProcesses(const pid_t* pids, int count) {
     abortPidCount.store(count);
 }
 
+static_assert(sizeof(sigset_t) <= 128 && alignof(sigset_t) <= 8);
+
 SignalsBlocked::SignalsBlocked() {
     sigset_t stops;
     sigemptyset(&stops);
     for (int s : {SIGINT, SIGTERM, SIGCHLD, SIGPIPE}) sigaddset(&stops, s);
-    pthread_sigmask(SIG_BLOCK, &stops, &saved_);
+    pthread_sigmask(SIG_BLOCK, &stops, reinterpret_cast<sigset_t*>(saved_));
 }
 
-SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr); }
 
 }  // namespace cli

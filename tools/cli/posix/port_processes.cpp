@@ -207,6 +207,8 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
 
 }  // namespace
 
+std::string SeveralPortsRefusal() { return ""; }
+
 bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std::vector<PassResult>>& results,
                          std::string& error) {
     results.assign(run.ports.size(), {});

@@ -45,13 +45,13 @@ uint32_t RateOf(const struct termios2& t) {
 
 }  // namespace
 
-uint32_t SerialGetRate(int fd) {
+uint32_t SerialGetRate(SerialHandle fd) {
     struct termios2 t {};
     if (ioctl(fd, TCGETS2, &t) != 0) return 0;
     return RateOf(t);
 }
 
-bool SerialGetState(int fd, SerialState& state) {
+bool SerialGetState(SerialHandle fd, SerialState& state) {
     struct termios2 t {};
     if (ioctl(fd, TCGETS2, &t) != 0) return false;
     state.baudRate = RateOf(t);
@@ -71,7 +71,7 @@ bool SerialGetState(int fd, SerialState& state) {
     return true;
 }
 
-bool SerialSetState(int fd, const SerialState& state) {
+bool SerialSetState(SerialHandle fd, const SerialState& state) {
     struct termios2 t {};
     if (ioctl(fd, TCGETS2, &t) != 0) return false;
 

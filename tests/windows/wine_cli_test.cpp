@@ -1,0 +1,166 @@
+// kelpie.exe under Wine against the virtual target on Linux: the target's
+// pseudo-terminal is a COM port of the Wine prefix. The cases the Linux
+// front-end tests hold for, asserted on exit status, output and the
+// virtual chip's flash.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/cli_fixture.h"
+#include "windows/wine_port.h"
+
+namespace clitest {
+namespace {
+
+const std::string kPrefix = KELPIE_WINEPREFIX;
+
+class WineCli : public CliTest {
+protected:
+    // Image files live on Linux; Wine's drive Z: is the Linux root, so a path
+    // starting with '/' is the same file to kelpie.exe.
+    WineCli() { chmod(dir_.Path().c_str(), 0700); }
+
+    RunOptions Wine() const {
+        RunOptions options;
+        options.program = KELPIE_WINE;
+        for (const std::string& entry : winetest::WineEnvironment(kPrefix)) options.WithEnv(entry);
+        return options;
+    }
+    Finished Run(std::vector<std::string> args, RunOptions options) const {
+        args.insert(args.begin(), KELPIE_EXE);
+        return RunKelpie(args, options);
+    }
+    Finished Run(const std::vector<std::string>& args) const { return Run(args, Wine()); }
+
+    static void ExpectProgrammed(const sim::VirtualTarget& target, const Bytes& image) {
+        const Bytes flash = target.Flash();
+        ASSERT_GE(flash.size(), image.size());
+        EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
+        EXPECT_EQ(Bytes(flash.begin() + long(image.size()), flash.end()), Bytes(flash.size() - image.size(), 0xFF));
+    }
+};
+
+TEST_F(WineCli, DumpPrintsAndSavesTheInformationBlock) {
+    sim::VirtualTarget& target = Start();
+    winetest::WinePort com(kPrefix, target.PortPath());
+    ASSERT_FALSE(com.Name().empty());
+    const Bytes block = sim::DefaultInfoBlock();
+    const std::string file = dir_.File("info.bin");
+    const Finished run = Run({"dump", "--part", "RZ-310", "--port", com.Name(), "-o", file, "--json"});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    const std::string written = testsupport::ReadFile(file);
+    EXPECT_EQ(Bytes(written.begin(), written.end()), block);
+    const Json doc = ParsedJson(run.out);
+    EXPECT_EQ(doc["command"].string, "dump");
+    EXPECT_EQ(doc["runs"][0]["code"].Int(), 101);
+    EXPECT_EQ(doc["runs"][0]["port"].string, com.Name());
+    EXPECT_EQ(target.Flash(), Bytes(0x7800, 0xFF));
+
+    const Finished shown = Run({"dump", "--part", "RZ-310", "--port", com.Name()});
+    ASSERT_EQ(shown.ended.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("000 - Dump Info =>Pass   ["), std::string::npos) << shown.out;
+    char first[80];
+    std::snprintf(first, sizeof first, "0000: %02X %02X %02X", block[0], block[1], block[2]);
+    EXPECT_NE(shown.out.find(first), std::string::npos) << shown.out;
+}
+
+// Both boot-ROM parts the issue names, the largest one with its whole flash.
+TEST_F(WineCli, UpdatesThroughTheBootRom) {
+    struct Case {
+        std::string part;
+        size_t size;
+    };
+    for (const Case& c : {Case{"RZ-310", 0x7800}, Case{"RZ-335", 0x20800}}) {
+        SCOPED_TRACE(c.part);
+        sim::TargetConfig config;
+        config.part = c.part;
+        sim::VirtualTarget& target = Start(config);
+        winetest::WinePort com(kPrefix, target.PortPath());
+        ASSERT_FALSE(com.Name().empty());
+        const Bytes image = Pattern(c.size, 31);
+        const std::string bin = Write(c.part + ".bin", image);
+        const Finished run = Run({"update", "-p", c.part, "-P", com.Name(), "--no-lock", bin});
+        ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("001 - Update Target =>Pass   ["), std::string::npos) << run.out;
+        ExpectProgrammed(target, image);
+    }
+}
+
+TEST_F(WineCli, UpdatesTheLoaderPartThroughItsRamLoader) {
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    sim::VirtualTarget& target = Start(config);
+    winetest::WinePort com(kPrefix, target.PortPath());
+    ASSERT_FALSE(com.Name().empty());
+    const Bytes image = Pattern(3000, 32);
+    const std::string bin = Write("app.bin", image);
+    const Finished run = Run({"update", "-p", "RZ-510", "-P", com.Name(), "--no-lock", "--option", "nRST_STOP", bin});
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Finding Devices"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("001 - Update Target =>Pass   ["), std::string::npos) << run.out;
+    EXPECT_EQ(target.OptionWords(), (std::vector<uint32_t>{0x02FD5AA5, 0x00FF00FF, 0x00FF00FF}));
+    const Bytes flash = target.Flash();
+    EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
+}
+
+// Ctrl-C reaches kelpie.exe as the console's Ctrl-C event (Wine turns SIGINT into it).
+TEST_F(WineCli, CtrlCWhileWaitingForTheTargetStopsTheJob) {
+    sim::TargetConfig config;
+    config.silent = true;
+    sim::VirtualTarget& target = Start(config);
+    winetest::WinePort com(kPrefix, target.PortPath());
+    ASSERT_FALSE(com.Name().empty());
+    KelpieProcess kelpie({KELPIE_EXE, "dump", "-p", "RZ-310", "-P", com.Name(), "--json"}, Wine());
+    ASSERT_TRUE(kelpie.WaitForOutput("Please repower on DUT"));
+    ASSERT_TRUE(target.WaitForReceived(12, 30s));  // it is knocking
+    kelpie.Signal(SIGINT);
+    const Ended ended = kelpie.Wait();
+    EXPECT_TRUE(ended.exited);
+    EXPECT_EQ(ended.status, 3) << kelpie.Err();
+    EXPECT_NE(kelpie.Err().find(" =>Stop   ["), std::string::npos) << kelpie.Err();
+    const Json doc = ParsedJson(kelpie.Out());
+    EXPECT_EQ(doc["runs"][0]["code"].Int(), 103);
+    EXPECT_EQ(doc["runs"][0]["name"].string, "ResultStopped");
+}
+
+TEST_F(WineCli, APortThatIsNotThere) {
+    const std::string bin = Write("app.bin", Pattern(100, 33));
+    const Finished run = Run({"update", "-p", "RZ-310", "-P", "COM250", "--json", bin});
+    EXPECT_EQ(run.ended.status, 2);
+    EXPECT_NE(run.err.find("001 - Update Target =>Opten COM error   ["), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("COM250: no such serial device"), std::string::npos) << run.err;
+    const Json doc = ParsedJson(run.out);
+    EXPECT_EQ(doc["runs"][0]["code"].Int(), 102);
+    EXPECT_EQ(doc["runs"][0]["name"].string, "ResultComOpenFailed");
+}
+
+TEST_F(WineCli, AdaptersAreReachedThroughTheirOverrideVariables) {
+    const Bytes image = Pattern(4096, 34);
+    const std::string bin = Write("app.bin", image);
+    for (const auto& [port, variable] :
+         std::vector<std::pair<std::string, std::string>>{{"VB40", "HOPWIRE_PORT"}, {"VB60", "SPANLINK_PORT"}}) {
+        SCOPED_TRACE(port);
+        sim::VirtualTarget target(sim::TargetConfig{});
+        ASSERT_TRUE(target.Ok());
+        winetest::WinePort com(kPrefix, target.PortPath());
+        ASSERT_FALSE(com.Name().empty());
+        const Finished run = Run({"update", "-p", "RZ-310", "-P", port, "--no-lock", "--json", bin},
+                                 Wine().WithEnv(variable + "=" + com.Name()));
+        ASSERT_EQ(run.ended.status, 0) << run.err;
+        ExpectProgrammed(target, image);
+        EXPECT_EQ(ParsedJson(run.out)["runs"][0]["port"].string, port);
+    }
+}
+
+// Windows runs one port per kelpie: several are refused before anything is sent.
+TEST_F(WineCli, SeveralPortsAreAUsageError) {
+    sim::VirtualTarget& target = Start();
+    winetest::WinePort com(kPrefix, target.PortPath());
+    const Finished run = Run({"dump", "-p", "RZ-310", "-P", com.Name(), "-P", "COM250"});
+    EXPECT_EQ(run.ended.status, 64);
+    EXPECT_NE(run.err.find("several ports at once run on Linux only"), std::string::npos) << run.err;
+    EXPECT_TRUE(target.Received().empty());
+}
+
+}  // namespace
+}  // namespace clitest
