@@ -162,5 +162,22 @@ TEST_F(WineCli, SeveralPortsAreAUsageError) {
     EXPECT_TRUE(target.Received().empty());
 }
 
+// This build keeps no production records: what needs them says so and
+// touches no board.
+TEST_F(WineCli, WhatNeedsRecordsIsAUsageError) {
+    sim::VirtualTarget& target = Start();
+    winetest::WinePort com(kPrefix, target.PortPath());
+    const std::vector<std::vector<std::string>> cases = {
+        {"dump", "-p", "RZ-310", "-P", com.Name(), "--log", "line.db"},
+        {"log"},
+    };
+    for (const auto& args : cases) {
+        const Finished run = Run(args);
+        EXPECT_EQ(run.ended.status, 64) << args[0];
+        EXPECT_NE(run.err.find("built without production records"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(target.Received().empty());
+}
+
 }  // namespace
 }  // namespace clitest
