@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/access_advice.h"
 #include "platform/tick.h"
 
 namespace platform {
@@ -112,18 +111,6 @@ void SerialClose(SerialHandle fd) {
     if (fd < 0) return;
     ioctl(fd, TIOCNXCL);
     close(fd);
-}
-
-std::string SerialOpenErrorText(const SerialOpenResult& result, const std::string& path) {
-    switch (result.error) {
-        case SerialOpenError::None: return path + " is open";
-        case SerialOpenError::NotFound: return path + ": no such serial device (is the adapter plugged in?)";
-        case SerialOpenError::Busy: return path + ": the port is in use by another program";
-        case SerialOpenError::NotASerialPort: return path + ": not a serial device";
-        case SerialOpenError::PermissionDenied: return path + ": permission denied" + PermissionAdvice(path);
-        case SerialOpenError::Failed: break;
-    }
-    return path + ": " + std::strerror(result.systemError);
 }
 
 bool SerialRead(SerialHandle fd, uint8_t* data, uint32_t count, const SerialTimeouts& timeouts, uint32_t* got) {

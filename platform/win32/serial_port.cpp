@@ -115,18 +115,6 @@ void SerialClose(SerialHandle port) {
     CloseHandle(H(port));
 }
 
-std::string SerialOpenErrorText(const SerialOpenResult& result, const std::string& path) {
-    switch (result.error) {
-        case SerialOpenError::None: return path + " is open";
-        case SerialOpenError::NotFound: return path + ": no such serial device (is the adapter plugged in?)";
-        case SerialOpenError::Busy: return path + ": the port is in use by another program";
-        case SerialOpenError::NotASerialPort: return path + ": not a serial device";
-        case SerialOpenError::PermissionDenied: return path + ": permission denied";
-        case SerialOpenError::Failed: break;
-    }
-    return path + ": " + SystemErrorText(uint32_t(result.systemError));
-}
-
 uint32_t SerialGetRate(SerialHandle port) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;

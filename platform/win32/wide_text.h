@@ -1,14 +1,11 @@
 // UTF-8 strings of the interfaces to and from the UTF-16 of the Win32 calls.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace platform {
 
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
-// The system's sentence for an error code of GetLastError().
-std::string SystemErrorText(uint32_t error);
 
 }  // namespace platform
