@@ -18,12 +18,14 @@ cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchai
 cmake --build "$WIN" -j "$JOBS" --target kelpie windows_suites program_bench windows_zip
 
 # A prefix of our own, owned by whoever runs this (wine refuses another user's).
-export WINEPREFIX="$WIN/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger and no menu builder: a program that crashes while the prefix is
+# made, with nobody to see it, must end rather than wait for someone.
+export WINEPREFIX="$WIN/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   rm -rf "$WINEPREFIX"
-  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
-  "$WINESERVER" -w
+  timeout 300 "$WINE" wineboot -i >/dev/null 2>&1 </dev/null || true
+  timeout 60 "$WINESERVER" -w || "$WINESERVER" -k || true
 fi
 # COM links a stopped run may have left behind.
 find "$WINEPREFIX/dosdevices" -maxdepth 1 -name 'com*' -type l -delete
