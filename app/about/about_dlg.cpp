@@ -2,7 +2,7 @@
 
 #include "app/about/version_check.h"
 #include "app/about/version_server.h"
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "platform/ui/prompts.h"
 
 namespace kelpie {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings/settings_file.h"
+#include "host/settings/settings_file.h"
 #include "platform/ui/dialog.h"
 
 namespace kelpie {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "kelpie_api.h"
 #include "platform/download.h"
 #include "platform/profile.h"

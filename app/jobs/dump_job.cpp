@@ -8,7 +8,7 @@
 #include "app/jobs/library_call.h"
 #include "app/jobs/message_line.h"
 #include "app/jobs/prompt_cycle.h"
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "platform/tick.h"
 #include "app/jobs/ui_call.h"

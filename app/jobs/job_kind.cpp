@@ -1,6 +1,6 @@
 #include "app/jobs/job_kind.h"
 
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 
 namespace kelpie {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/texts/result_text.h"
+#include "host/texts/result_text.h"
 
 namespace kelpie {
 

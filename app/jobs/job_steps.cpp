@@ -5,7 +5,7 @@
 #include "app/jobs/baud_text.h"
 #include "app/jobs/job_cells.h"
 #include "app/jobs/message_line.h"
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/jobs/ui_call.h"
 #include "platform/tick.h"

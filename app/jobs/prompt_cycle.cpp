@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/jobs/ui_call.h"
 

@@ -1,7 +1,7 @@
 #include "app/records/window_records.h"
 
-#include "app/records/record_fields.h"
-#include "app/texts/result_names.h"
+#include "host/record_fields/record_fields.h"
+#include "host/texts/result_names.h"
 #include "lib/version.h"
 #include "platform/utf.h"
 #include "records/image_digest.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/jobs/job_host.h"
-#include "app/settings/settings_file.h"
+#include "host/settings/settings_file.h"
 
 namespace records {
 class Recorder;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 
 namespace kelpie {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/window/kelpie_ap_app.h"
 
-#include "app/settings/settings_file.h"
+#include "host/settings/settings_file.h"
 #include "app/window/kelpie_ap_dlg.h"
 
 namespace kelpie {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/image/hex_refusal_text.h"
-#include "app/image/image_file.h"
-#include "app/image/load_result.h"
+#include "host/image/hex_refusal_text.h"
+#include "host/image/image_file.h"
+#include "host/image/load_result.h"
 #include "app/jobs/message_line.h"
 #include "app/resources/resources.h"
-#include "app/texts/series_names.h"
-#include "app/texts/ui_text.h"
+#include "host/texts/series_names.h"
+#include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/window/main_dialog_template.h"
 #include "app/window/port_probe.h"

@@ -14,14 +14,14 @@
 
 #include "app/about/about_dlg.h"
 #include "app/hexview/hex_edit_base.h"
-#include "app/image/code_buffer.h"
+#include "host/image/code_buffer.h"
 #include "app/jobs/job_host.h"
 #include "app/jobs/job_runner.h"
 #include "app/jobs/library_questions.h"
 #include "app/records/window_records.h"
 #include "app/select_area/select_area_dlg.h"
-#include "app/settings/settings_file.h"
-#include "app/texts/ui_text.h"
+#include "host/settings/settings_file.h"
+#include "host/texts/ui_text.h"
 #include "kelpie_api.h"
 #include "platform/ui/dialog.h"
 

@@ -1,7 +1,7 @@
 #include "app/window/port_probe.h"
 
-#include "app/ports/announced_targets.h"
-#include "app/ports/serial_devices.h"
+#include "host/ports/announced_targets.h"
+#include "host/ports/serial_devices.h"
 #include "platform/serial_port.h"
 
 namespace kelpie {

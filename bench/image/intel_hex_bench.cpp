@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/image/image_file.h"
-#include "app/image/intel_hex.h"
+#include "host/image/image_file.h"
+#include "host/image/intel_hex.h"
 #include "hex_file_maker.h"
 
 namespace {

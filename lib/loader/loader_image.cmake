@@ -33,7 +33,7 @@ if(ARM_NONE_EABI_GCC AND ARM_NONE_EABI_OBJCOPY AND NOT WIN32)
             -fno-tree-loop-distribute-patterns -Wall -Wextra -Werror -I${LOADER_DIR} -T ${FW}/sram_boot.ld
             ${FW_SOURCES} -lgcc -o ${FW_ELF}
     COMMAND ${ARM_NONE_EABI_OBJCOPY} -O binary ${FW_ELF} ${FW_BIN}
-    DEPENDS ${FW_SOURCES} ${FW}/chip.h ${FW}/uart.h ${FW}/flash.h ${FW}/sram_boot.ld ${LOADER_DIR}/rz510_chip.h
+    DEPENDS ${FW_SOURCES} ${FW}/chip.h ${FW}/uart.h ${FW}/flash.h ${FW}/sram_boot.ld ${LOADER_DIR}/rz510_memory_map.h
     COMMENT "Building the RAM loader firmware")
   add_custom_target(loader_firmware ALL DEPENDS ${FW_BIN})
   # After changing the firmware: cmake --build build --target update-loader-image, then commit the binary.

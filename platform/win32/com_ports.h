@@ -1,6 +1,6 @@
 // The COM ports of this Windows machine: the names the registry lists, and
 // the USB ones with their USB ids from SetupAPI. Windows only; the Linux
-// listing reads sysfs (app/ports/posix/, adapters/posix/).
+// listing reads sysfs (host/ports/posix/, adapters/posix/).
 #pragma once
 
 #include <cstdint>

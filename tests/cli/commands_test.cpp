@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/image/code_buffer.h"
+#include "host/image/code_buffer.h"
 #include "cli_fixture.h"
 #include "image/hex_text.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/image/code_buffer.h"
+#include "host/image/code_buffer.h"
 #include "cli_fixture.h"
 #include "image/hex_text.h"
 #include "other_user.h"

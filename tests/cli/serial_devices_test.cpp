@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
-#include "app/ports/serial_devices.h"
+#include "host/ports/serial_devices.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/image/check_sum.h"
-#include "app/image/code_buffer.h"
+#include "host/image/check_sum.h"
+#include "host/image/code_buffer.h"
 #include "image_files.h"
 
 namespace {

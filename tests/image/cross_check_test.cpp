@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/image/code_buffer.h"
-#include "app/image/intel_hex.h"
+#include "host/image/code_buffer.h"
+#include "host/image/intel_hex.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/image/code_buffer.h"
+#include "host/image/code_buffer.h"
 #include "hex_text.h"
 #include "support/temp_dir.h"
 

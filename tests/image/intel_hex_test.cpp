@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/image/intel_hex.h"
+#include "host/image/intel_hex.h"
 #include "hex_text.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "app/image/check_sum.h"
-#include "app/image/code_buffer.h"
-#include "app/image/image_file.h"
-#include "app/image/load_result.h"
+#include "host/image/check_sum.h"
+#include "host/image/code_buffer.h"
+#include "host/image/image_file.h"
+#include "host/image/load_result.h"
 #include "image_files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "app/settings/settings_file.h"
+#include "host/settings/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/texts/result_text.h"
+#include "host/texts/result_text.h"
 #include "kelpie_api.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/utf.h"
 
-#include "app/settings/settings_file.h"
+#include "host/settings/settings_file.h"
 #include "tools/sim/runtime_folder.h"
 #include "tools/sim/virtual_target.h"
 #include "window_fixture.h"

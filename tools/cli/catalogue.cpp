@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "app/texts/series_names.h"
+#include "host/texts/series_names.h"
 #include "platform/utf.h"
 
 namespace cli {

@@ -1,11 +1,11 @@
 #include "tools/cli/console_job.h"
 
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
 #include "tools/cli/input_wait.h"
 #include "tools/cli/interrupts.h"
-#include "app/texts/result_names.h"
+#include "host/texts/result_names.h"
 
 namespace cli {
 

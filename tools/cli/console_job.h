@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/texts/result_text.h"
+#include "host/texts/result_text.h"
 #include "tools/cli/console_view.h"
 #include "tools/cli/job_events.h"
 

@@ -1,6 +1,6 @@
 #include "tools/cli/console_view.h"
 
-#include "app/texts/ui_text.h"
+#include "host/texts/ui_text.h"
 #include "platform/tick.h"
 #include "platform/utf.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/image/code_buffer.h"
+#include "host/image/code_buffer.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/console_view.h"
 #include "tools/cli/exit_status.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/image/hex_refusal_text.h"
-#include "app/texts/ui_text.h"
+#include "host/image/hex_refusal_text.h"
+#include "host/texts/ui_text.h"
 #include "platform/tick.h"
 #include "tools/cli/pass_records.h"
 #include "platform/utf.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/image/code_buffer.h"
+#include "host/image/code_buffer.h"
 #include "tools/cli/console_view.h"
 #include "tools/cli/job_options.h"
 

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/image/code_buffer.h"
-#include "app/texts/result_text.h"
-#include "app/texts/ui_text.h"
+#include "host/image/code_buffer.h"
+#include "host/texts/result_text.h"
+#include "host/texts/ui_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
 #include "tools/cli/commands.h"

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "app/texts/result_text.h"
+#include "host/texts/result_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
 #include "tools/cli/console_job.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/json.h"
-#include "app/texts/result_names.h"
+#include "host/texts/result_names.h"
 
 namespace cli {
 namespace {

@@ -1,6 +1,9 @@
 // One call of DumpInfo or UpdateMCU on a thread of its own, watched from the
 // calling thread: progress and the prompt go to the sink, stop requests go
 // into the stop cell, the library's questions are answered through the control.
+// Not shared with the window's LibraryCall: that one hands the window's worker a
+// running flag to animate the dialog by, this one watches from the calling
+// thread with its own bound on the wait for the target.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/settings/settings_file.h"
+#include "host/settings/settings_file.h"
 #include "records/columns.h"
 #include "records/iso_time.h"
 #include "records/log_files.h"

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "app/records/record_fields.h"
-#include "app/settings/settings_file.h"
+#include "host/record_fields/record_fields.h"
+#include "host/settings/settings_file.h"
 #include "lib/version.h"
 #include "records/image_digest.h"
 #include "records/iso_time.h"
 #include "records/log_files.h"
 #include "records/recorder.h"
-#include "app/texts/result_names.h"
+#include "host/texts/result_names.h"
 
 namespace cli {
 namespace {

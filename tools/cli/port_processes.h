@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texts/result_text.h"
+#include "host/texts/result_text.h"
 #include "tools/cli/console_view.h"
 #include "tools/cli/job_events.h"
 #include "tools/cli/port_run.h"

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/ports/announced_targets.h"
+#include "host/ports/announced_targets.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
 #include "tools/cli/json.h"
-#include "app/ports/serial_devices.h"
+#include "host/ports/serial_devices.h"
 
 namespace cli {
 namespace {

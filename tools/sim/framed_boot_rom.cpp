@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "lib/loader/rz510_chip.h"
+#include "lib/loader/rz510_memory_map.h"
 
 namespace sim {
 namespace {
@@ -31,7 +31,7 @@ FramedBootRom::FramedBootRom(const TargetConfig& config, const ChipSpec& chip, C
     : config_(config), spec_(chip), uart_(uart), log_(log), chip_([this](uint8_t b) { LoaderTransmit(b); }) {
     if (config_.protectedAtStart) {
         // A chip that left the line locked: read protection set in option word 0.
-        Rz510Chip::Words words = Rz510Chip::kFactoryOptions;
+        Rz510VirtualChip::Words words = Rz510VirtualChip::kFactoryOptions;
         words[0] = (words[0] & 0xFFFF0000u) | RZ510_RDP_LOCKED;
         chip_.SetOptionWords(words);
     }
@@ -174,14 +174,14 @@ void FramedBootRom::ToLoader(const RxByte& byte) {
     AfterRun(chip_.Receive(std::span<const uint8_t>(&value, 1)), byte.at);
 }
 
-void FramedBootRom::AfterRun(Rz510Chip::State state, SimClock::time_point at) {
-    if (state == Rz510Chip::State::ResetRequested) {
+void FramedBootRom::AfterRun(Rz510VirtualChip::State state, SimClock::time_point at) {
+    if (state == Rz510VirtualChip::State::ResetRequested) {
         chip_.EnterBootRom();
         ++restarts_;
         uart_.SetRate(kFramedBootRate);
         deafUntil_ = at + std::chrono::milliseconds(config_.restartDelayMs);
         Log(EventKind::ChipReset, at);
-    } else if (state == Rz510Chip::State::Crashed) {
+    } else if (state == Rz510VirtualChip::State::Crashed) {
         Event& e = Log(EventKind::LoaderCrashed, at);
         (void)e;
         chip_.EnterBootRom();

@@ -14,7 +14,7 @@
 #include "tools/sim/chip_uart.h"
 #include "tools/sim/event_log.h"
 #include "tools/sim/line_model.h"
-#include "tools/sim/rz510_chip.h"
+#include "tools/sim/rz510_virtual_chip.h"
 #include "tools/sim/target_config.h"
 
 namespace sim {
@@ -41,8 +41,8 @@ public:
     }
     uint32_t Sessions() const override { return loaderStarts_; }  // loaders started
     uint32_t Finishes() const override { return restarts_; }      // and the restarts they asked for
-    const Rz510Chip& Chip() const { return chip_; }
-    bool LoaderRunning() const { return chip_.CurrentState() == Rz510Chip::State::Running; }
+    const Rz510VirtualChip& Chip() const { return chip_; }
+    bool LoaderRunning() const { return chip_.CurrentState() == Rz510VirtualChip::State::Running; }
 
 private:
     // A request frame as it comes in: 'P', two length bytes, the rest.
@@ -55,7 +55,7 @@ private:
     void BootRomFrame(SimClock::time_point at);
     void RamWrite(SimClock::time_point at);
     void ToLoader(const RxByte& byte);
-    void AfterRun(Rz510Chip::State state, SimClock::time_point at);
+    void AfterRun(Rz510VirtualChip::State state, SimClock::time_point at);
     // A reply frame: corrupted or held back as the faults say, then sent.
     void Reply(std::vector<uint8_t> frame);
     void LoaderTransmit(uint8_t byte);
@@ -67,7 +67,7 @@ private:
     const ChipSpec& spec_;
     ChipUart& uart_;
     EventLog& log_;
-    Rz510Chip chip_;
+    Rz510VirtualChip chip_;
 
     Incoming request_;
     uint8_t command_ = 0;                   // of the request being answered

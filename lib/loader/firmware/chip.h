@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "rz510_chip.h"
+#include "rz510_memory_map.h"
 
 #define REG(address) (*(volatile uint32_t *)(address))
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/image/hex_refusal_text.h"
-#include "app/image/intel_hex.h"
+#include "host/image/hex_refusal_text.h"
+#include "host/image/intel_hex.h"
 
 namespace {
 

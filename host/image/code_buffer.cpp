@@ -1,0 +1,103 @@
+#include "host/image/code_buffer.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "host/image/check_sum.h"
+#include "host/image/image_file.h"
+#include "host/image/intel_hex.h"
+#include "host/image/placement.h"
+
+namespace kelpie {
+
+uint16_t CodeBuffer::CheckSum() const { return kelpie::CheckSum(bytes_); }
+
+LoadResult CodeBuffer::Load(const std::string& path, const std::optional<InsertArea>& area, uint32_t flashSize) {
+    if (!area) return LoadResult::Cancel;
+    return LoadFile(path, UpperExtension(path), *area, flashSize);
+}
+
+LoadResult CodeBuffer::Reload(uint32_t flashSize) {
+    if (lastFilePath_.empty()) return LoadResult::OpenFileError;
+    InsertArea area = lastArea_;
+    // A buffer of one file is that file: reloading it must not keep bytes of the
+    // old build beyond the new one's end.
+    area.clearBuffer = state_ != BufferState::MixedFile;
+    const std::string path = lastFilePath_;
+    const std::string extension = lastFileExt_;
+    return LoadFile(path, extension, area, flashSize);
+}
+
+LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& upperExtension, const InsertArea& area,
+                                uint32_t flashSize) try {
+    hexRefusal_ = {};
+    const uint32_t room = RoomAt(area.insertOffset, flashSize);
+    const bool isHex = IsIntelHexExtension(upperExtension);
+
+    // A raw file longer than the room is refused before it is read; HEX text has
+    // no such bound, its image is checked instead.
+    std::vector<uint8_t> image;
+    switch (ReadWholeFile(path, isHex ? std::numeric_limits<std::size_t>::max() : room, image)) {
+        case FileReadResult::Ok:
+            break;
+        case FileReadResult::OpenFailed:
+            return LoadResult::OpenFileError;
+        case FileReadResult::TooLarge:
+            return LoadResult::FileTooLarge;
+    }
+    if (isHex) {
+        switch (ParseIntelHex(image, room, &hexRefusal_)) {
+            case HexResult::Ok:
+                break;
+            case HexResult::SpanTooLarge:
+                return LoadResult::FileTooLarge;
+            default:
+                return LoadResult::BadHexFile;
+        }
+    }
+    if (!FitsInFlash(area.insertOffset, image.size(), flashSize)) return LoadResult::FileTooLarge;
+
+    // Everything new is built aside and only then swapped in, so a failure
+    // anywhere above leaves the buffer as it was.
+    const BufferState before = StateBeforePlacing(state_, area.clearBuffer);
+    std::vector<uint8_t> bytes = BuildLoadedBuffer(bytes_, before, image, area.insertOffset);
+    const BufferState after = StateAfterLoad(before);
+    BufferDisplay display{FileNameLineText(path, after), FileSizeText(static_cast<uint32_t>(bytes.size())),
+                          CheckSumText(kelpie::CheckSum(bytes))};
+    std::string lastPath = path;
+    std::string lastExtension = upperExtension;
+
+    bytes_.swap(bytes);
+    state_ = after;
+    display_.fileName.swap(display.fileName);
+    display_.fileSize.swap(display.fileSize);
+    display_.checkSum.swap(display.checkSum);
+    lastFilePath_.swap(lastPath);
+    lastFileExt_.swap(lastExtension);
+    lastArea_ = area;
+    return LoadResult::Pass;
+} catch (const std::bad_alloc&) {
+    return LoadResult::FileTooLarge;
+}
+
+void CodeBuffer::Clear() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    state_ = BufferState::Empty;
+    display_ = {};
+    lastFilePath_.clear();
+    lastFileExt_.clear();
+    lastArea_ = {};
+}
+
+void CodeBuffer::SetDeviceData(std::span<const uint8_t> data) {
+    // Lengths are 32-bit throughout; a device never returns more.
+    bytes_.assign(data.begin(), data.begin() + std::min<std::size_t>(data.size(), UINT32_MAX));
+    state_ = BufferState::DeviceData;
+    lastFilePath_.clear();
+    lastFileExt_.clear();
+    lastArea_ = {};
+}
+
+}  // namespace kelpie

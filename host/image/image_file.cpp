@@ -1,0 +1,56 @@
+#include "host/image/image_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "platform/utf.h"
+
+namespace kelpie {
+
+FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& content) {
+    const std::filesystem::path file = platform::PathFromUtf8(path);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return FileReadResult::OpenFailed;
+    // Folders, pipes and devices have no length to trust and may never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || ec) return FileReadResult::OpenFailed;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) return FileReadResult::OpenFailed;
+    if (size > maxBytes) return FileReadResult::TooLarge;
+
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return FileReadResult::TooLarge;
+    }
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return FileReadResult::OpenFailed;
+    // A file that shrank since its length was taken gives what it still holds.
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    content = std::move(bytes);
+    return FileReadResult::Ok;
+}
+
+std::string UpperExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return extension;
+}
+
+bool IsIntelHexExtension(std::string_view upperExtension) { return upperExtension == "HEX"; }
+
+std::string LoadDirectoryOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, slash + 1));
+}
+
+}  // namespace kelpie

@@ -1,0 +1,32 @@
+#include "host/texts/result_names.h"
+
+#include "kelpie_api.h"
+
+namespace kelpie {
+
+std::string ResultName(int32_t code) {
+    switch (code & 0xFFFF) {
+        case ResultCloseFailed: return "ResultCloseFailed";
+        case ResultPass: return "ResultPass";
+        case ResultComOpenFailed: return "ResultComOpenFailed";
+        case ResultStopped: return "ResultStopped";
+        case ResultNoDevice: return "ResultNoDevice";
+        case ResultCustomerId: return "ResultCustomerId";
+        case ResultDeviceId: return "ResultDeviceId";
+        case ResultBaudTooHigh: return "ResultBaudTooHigh";
+        case ResultSyncFailed: return "ResultSyncFailed";
+        case ResultLockFailed: return "ResultLockFailed";
+        case ResultEraseFailed: return "ResultEraseFailed";
+        case ResultRegisterFailed: return "ResultRegisterFailed";
+        case ResultProgramFailed: return "ResultProgramFailed";
+        case ResultInfoFailed: return "ResultInfoFailed";
+        case ResultResetFailed: return "ResultResetFailed";
+        case ResultSetProtectFailed: return "ResultSetProtectFailed";
+        case ResultClearProtectFailed: return "ResultClearProtectFailed";
+        case ResultOldBoot: return "ResultOldBoot";
+        case ResultVerifyFailed: return "ResultVerifyFailed";
+        default: return "Result" + std::to_string(code & 0xFFFF);
+    }
+}
+
+}  // namespace kelpie

@@ -1,0 +1,38 @@
+#include "host/texts/result_text.h"
+
+#include "host/texts/ui_text.h"
+#include "kelpie_api.h"
+
+namespace kelpie {
+
+int32_t ResultTextEntry(int32_t code, JobColumn column) {
+    const bool dump = column == JobColumn::Dump;
+    switch (code & 0xFFFF) {
+        case ResultPass: return 38;
+        case ResultStopped: return 40;
+        case ResultNoDevice: return 45;
+        case ResultCustomerId: return 46;
+        case ResultDeviceId: return 47;
+        case ResultBaudTooHigh: return dump ? -1 : 48;
+        case ResultSyncFailed: return dump ? -1 : 49;
+        case ResultLockFailed: return dump ? -1 : 50;
+        case ResultEraseFailed: return dump ? -1 : 51;
+        case ResultRegisterFailed: return dump ? -1 : 52;
+        case ResultProgramFailed: return dump ? -1 : 53;
+        case ResultInfoFailed: return dump ? 39 : -1;
+        case ResultResetFailed: return dump ? -1 : 55;
+        case ResultSetProtectFailed: return dump ? -1 : 56;
+        case ResultClearProtectFailed: return dump ? -1 : 57;
+        default: return -1;  // 9, 102, 117 and anything unknown: only the time
+    }
+}
+
+std::u16string_view ResultText(int32_t code, JobColumn column, int32_t language) {
+    // The verified update's own result has no entry of the window's table.
+    if ((code & 0xFFFF) == ResultVerifyFailed && column == JobColumn::Update)
+        return language == 0 ? u"Verify error" : u"校验错误";
+    const int32_t entry = ResultTextEntry(code, column);
+    return entry < 0 ? std::u16string_view{} : UiTextOf(entry, language);
+}
+
+}  // namespace kelpie
