@@ -6,6 +6,7 @@
 #include "lib/job_notes.h"
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
+#include "lib/rom_steps.h"
 #include "lib/step_codes.h"
 
 namespace kelpie {
@@ -81,7 +82,7 @@ uint32_t SearchMaxBaud(uint32_t clockHz, uint32_t clockMode, int32_t linkKind) {
         const uint32_t n = uint32_t(double(q) + 0.5);
         if (n == 0) continue;
         const double error = std::fabs(double(n) - double(q)) / double(n);
-        if (error <= double(0.02f)) return rates[i];
+        if (error <= double(kRateTolerance)) return rates[i];
     }
     return 0;  // no rate of the list fits: nothing may be programmed
 }

@@ -2,6 +2,7 @@
 #include "kelpie_api.h"
 #include "lib/option_words.h"
 #include "lib/part_catalogue.h"
+#include "lib/rom_steps.h"
 #include "lib/version.h"
 
 namespace kelpie {
@@ -49,4 +50,14 @@ extern "C" KELPIE_EXPORT int32_t GetBodyInfo(PartInfo** parts) {
     }
     if (parts) *parts = bodyInfo;
     return kPartCount;
+}
+
+extern "C" KELPIE_EXPORT int32_t KelpieRateMade(int32_t partIndex, uint32_t clockHz, uint32_t baudRate,
+                                               uint32_t* madeRate) {
+    using namespace kelpie;
+    const PartRecord* row = CatalogueRow(partIndex);
+    bool within = false;
+    const uint32_t made = row && row->updatePath == kUpdatePathBootRom ? BaudRateMade(clockHz, row->clockMode, baudRate, &within) : 0;
+    if (madeRate) *madeRate = made;
+    return within ? 1 : 0;
 }

@@ -56,3 +56,7 @@ extern "C" KELPIE_EXPORT int32_t KelpieGetIdentity(const JobRequest* job, Kelpie
 extern "C" KELPIE_EXPORT int32_t KelpieLinkLost(const JobRequest* job) {
     return kelpie::NotesOf(job).linkLost ? 1 : 0;
 }
+
+extern "C" KELPIE_EXPORT uint32_t KelpieLinkQuietMs(const JobRequest* job) {
+    return kelpie::JobRunning(job) ? kelpie::LinkQuietMs() : 0;
+}

@@ -76,6 +76,11 @@ void NoteLoaderIdentity(const JobRequest* job) {
     Slot(job).identity = id;
 }
 
+bool JobRunning(const JobRequest* job) {
+    std::lock_guard lock(mutex);
+    return job && running == job;
+}
+
 JobNotes NotesOf(const JobRequest* job) {
     std::lock_guard lock(mutex);
     for (const auto& [key, notes] : kept) {

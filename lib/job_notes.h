@@ -20,6 +20,8 @@ void NotesEnd(const JobRequest* job);
 
 // The notes of the job's running or last call; all false for a job never seen.
 JobNotes NotesOf(const JobRequest* job);
+// True while a call of this job runs.
+bool JobRunning(const JobRequest* job);
 
 // What the handshake just read into deviceIdentity, as the job's identity.
 void NoteHandshakeIdentity(const JobRequest* job);

@@ -42,6 +42,9 @@ uint16_t LinkClose();                                    // 0, 5
 // Idles up to ms between read attempts; ends early when the target has sent
 // something, where the link can tell.
 void LinkPause(uint32_t ms);
+// How long no byte has gone either way on the open link (a write counts until
+// its bytes are out at the link's rate); 0 while no link is open.
+uint32_t LinkQuietMs();
 // True once a read or write found the port or adapter gone (unplugged, hung
 // up) since the last LinkOpen. Loops that wait for the target end on it: no
 // later attempt can succeed. Readable from any thread.

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "lib/boot_protocol.h"
 #include "lib/device_identity.h"
 #include "lib/link.h"
@@ -62,6 +64,21 @@ bool BaudDivisorFits(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate) {
         largest = 255;
     }
     return divisor >= 1 && divisor <= largest;
+}
+
+uint32_t BaudRateMade(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate, bool* within) {
+    if (within) *within = false;
+    if (!BaudDivisorFits(clockHz, clockMode, baudRate)) return 0;
+    // The same choice of timer mode and divisor as the switch frame's.
+    const double clock = clockHz;
+    double step;  // bit/s at a divisor of 1
+    if ((clockMode & 0x0F) == 0) step = clock / 32.0;
+    else if ((clockMode & 0x0F) == 1 && double(float(clock * 2.0 / 32.0 / baudRate)) < 256.0) step = clock * 2.0 / 32.0;
+    else step = clock * 2.0 / 12.0 / 32.0;
+    const uint32_t divisor = Divisor(step / baudRate);
+    const double made = step / divisor;
+    if (within) *within = std::fabs(made - baudRate) / baudRate <= double(kRateTolerance);
+    return uint32_t(made + 0.5);
 }
 
 uint16_t RomSwitchBaud(const JobRequest* job, uint32_t baudRate) {

@@ -18,6 +18,18 @@ uint16_t RomSwitchBaud(const JobRequest* job, uint32_t baudRate);
 // True when the target's baud timer can hold the divisor of this rate.
 bool BaudDivisorFits(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate);
 
+// How far a rate may be off and a UART still read it. A 10-bit frame sampled
+// in the middle of each bit reaches the stop bit's middle 9.5 bits after the
+// start edge, so the two ends may differ by 0.5 / 9.5 = 5.3 % in all, less a
+// sixteenth of a bit for finding the edge: 4.6 %, about 2.3 % for each end.
+// The handshake's rate search keeps each end within 2 %.
+constexpr float kRateTolerance = 0.02f;
+
+// The rate the target's timer makes when asked for baudRate, as the switch
+// frame sets it; 0 when the divisor does not fit. `within` tells whether it
+// is within kRateTolerance of baudRate.
+uint32_t BaudRateMade(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate, bool* within);
+
 // Builds the baud-switch frame for a clock and a rate.
 void BuildBaudSwitchFrame(uint32_t clockHz, uint32_t clockDivider, const uint32_t* clockList, uint32_t clockMode,
                           uint32_t baudRate, uint8_t frame[8]);

@@ -46,6 +46,10 @@ uint16_t UpdateFlow(JobRequest* job, bool verify) {
     // A rate of 0 asks for the highest the target makes, as the handshake found it.
     const uint32_t rate = job->baudRate == 0 ? deviceIdentity.maxBaud : uint32_t(job->baudRate);
     if (deviceIdentity.maxBaud < rate || rate == 0) return FinishWith(ResultBaudTooHigh);
+    // A rate the clock makes too far off would garble every frame after the switch.
+    bool within = false;
+    BaudRateMade(deviceIdentity.clockHz, row->clockMode, rate, &within);
+    if ((job->modeFlags & ModeRefuseInexactRate) && !within) return FinishWith(ResultBaudTooHigh);
     if (RomSwitchBaud(job, rate) != StepDone) return FinishWith(ResultSyncFailed);
     if (RomErase(job) != StepDone) return FinishWith(ResultEraseFailed);
     if (deviceIdentity.bootVersion >= 0x0102 && RomResetConfig(job) != StepDone)

@@ -2,10 +2,15 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "records/columns.h"
 #include "records/iso_time.h"
@@ -18,6 +23,44 @@ constexpr const char* kColumns =
     "id, started_at, duration_ms, station, front_end, command, port, link_kind, part, check_rate, baud_rate, "
     "options, mode_flags, image_sha256, image_size, image_checksum, files, serial_number, result_code, "
     "result_name, kelpie_version, library_version, device_id, boot_version, customer_id";
+
+std::atomic<bool (*)()> waitCancel{nullptr};
+
+// The write-ahead log and the shared-memory index beside the file.
+constexpr const char* kSideFiles[] = {"-wal", "-shm"};
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+
+// A side file made while the log was read-only keeps that mode after the log
+// is made writable again, and would keep every record out of it: the side
+// files take the file's own mode. Empty, or why one could not.
+std::string AlignSideFileModes(const std::string& path) {
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0) return "";
+    for (const char* suffix : kSideFiles) {
+        const std::string side = path + suffix;
+        struct stat st {};
+        if (stat(side.c_str(), &st) != 0 || (st.st_mode & 07777) == (file.st_mode & 07777)) continue;
+        if (chmod(side.c_str(), file.st_mode & 07777) != 0)
+            return side + " has mode " + ModeText(st.st_mode) + ", not the file's " + ModeText(file.st_mode) +
+                   ", and cannot be changed: " + std::strerror(errno);
+    }
+    return "";
+}
+
+// Which side file keeps a writable log from being written, if one does.
+std::string UnwritableSideFile(const std::string& path) {
+    for (const char* suffix : kSideFiles) {
+        const std::string side = path + suffix;
+        if (access(side.c_str(), F_OK) == 0 && access(side.c_str(), W_OK) != 0)
+            return side + " cannot be written: " + std::strerror(errno);
+    }
+    return "";
+}
 
 Status StatusOf(int code) {
     switch (code & 0xFF) {
@@ -95,7 +138,7 @@ Record RowOf(sqlite3_stmt* s) {
 
 class SqliteStore final : public SqliteFile {
 public:
-    explicit SqliteStore(std::string path) : path_(std::move(path)) { opened_ = Open(); }
+    SqliteStore(std::string path, const BusyWaits& waits) : path_(std::move(path)), waits_(waits) { opened_ = Open(); }
     ~SqliteStore() override {
         append_.reset();
         if (db_) sqlite3_close_v2(db_);
@@ -106,7 +149,8 @@ public:
 
     Outcome Append(const Record& r) override {
         if (!opened_.ok()) return opened_;
-        if (!writable_) return {Status::ReadOnly, path_ + ": the file cannot be written"};
+        if (!writable_) return {Status::ReadOnly, path_ + ": the file cannot be written" + Because()};
+        WaitAtMost(waits_.recordMs);
         if (!append_) {
             append_ = std::make_unique<Statement>(
                 db_, std::string("INSERT OR IGNORE INTO records(") + kColumns +
@@ -152,6 +196,7 @@ public:
 
     Outcome Query(const Filter& f, std::vector<Record>& out) override {
         if (!opened_.ok()) return opened_;
+        WaitAtMost(waits_.readMs);
         std::string where = " WHERE 1";
         if (f.sinceMs) where += " AND started_at >= ?1";
         if (f.untilMs) where += " AND started_at < ?2";
@@ -173,7 +218,9 @@ public:
 
     Outcome ReserveSerial(const SerialSeries& series, const std::string& station, uint64_t& number) override {
         if (!opened_.ok()) return opened_;
-        if (!writable_) return {Status::ReadOnly, path_ + ": the file cannot be written, so no serial number can be reserved"};
+        if (!writable_)
+            return {Status::ReadOnly, path_ + ": the file cannot be written" + Because() + ", so no serial number can be reserved"};
+        WaitAtMost(waits_.serialMs);
         // Taking the write lock first makes the read-then-write one step for
         // every other connection, in this process or another.
         if (int code = Exec("BEGIN IMMEDIATE"); code != SQLITE_OK) return Failure("cannot reserve a serial number", code);
@@ -188,6 +235,7 @@ public:
     Outcome Remove(const std::vector<std::string>& ids) override {
         if (!opened_.ok()) return opened_;
         if (ids.empty()) return {};
+        WaitAtMost(waits_.recordMs);
         if (int code = Exec("BEGIN IMMEDIATE"); code != SQLITE_OK) return Failure("cannot drop records", code);
         Statement s(db_, "DELETE FROM records WHERE id = ?1");
         for (const std::string& id : ids) {
@@ -210,6 +258,8 @@ private:
         std::error_code error;
         const std::filesystem::path file(path_);
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+        sideFileTrouble_ = AlignSideFileModes(path_);
+        WaitAtMost(waits_.openMs);
         int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
         if (code != SQLITE_OK) {
@@ -219,8 +269,9 @@ private:
             code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
             if (code != SQLITE_OK) return Failure("cannot open", code);
         }
-        // Several processes (the ports of one run, other runs) share the file.
-        sqlite3_busy_timeout(db_, 10000);
+        // Several processes (the ports of one run, other runs) share the file;
+        // how long a call waits for them is the call's own.
+        sqlite3_busy_handler(db_, &SqliteStore::WhileBusy, this);
         writable_ = sqlite3_db_readonly(db_, "main") == 0;
         int version = 0;
         {
@@ -237,6 +288,13 @@ private:
             if (int code = Exec("PRAGMA journal_mode=WAL"); code != SQLITE_OK) {
                 if (StatusOf(code) == Status::ReadOnly) writable_ = false;
                 else return Failure("cannot open", code);
+            }
+            // The file is writable, a side file is not: records stay out, and
+            // the message says which file and why. Reading still works.
+            const std::string side = sideFileTrouble_.empty() ? UnwritableSideFile(path_) : sideFileTrouble_;
+            if (!side.empty()) {
+                writable_ = false;
+                unwritable_ = side;
             }
             Exec("PRAGMA synchronous=NORMAL");
         }
@@ -330,10 +388,32 @@ private:
     Outcome Failure(const std::string& doing, int code) const {
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         if (why == "not an error" || why.empty()) why = sqlite3_errstr(code);
+        // The code is the failure's own; the message may be a later statement's.
+        if ((code & 0xFF) == SQLITE_FULL) why = "no space left on the device";
+        if ((code & 0xFF) == SQLITE_BUSY) why = "another process holds the file";
+        if (StatusOf(code) == Status::ReadOnly)
+            if (const std::string side = UnwritableSideFile(path_); !side.empty()) why = side;
         return {StatusOf(code), path_ + ": " + doing + ": " + why};
     }
 
+    std::string Because() const { return unwritable_.empty() ? "" : " (" + unwritable_ + ")"; }
+
+    void WaitAtMost(uint32_t ms) { busyUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
+
+    // SQLite asks this while another connection holds the file: 1 to try again.
+    static int WhileBusy(void* self, int) {
+        const auto* store = static_cast<const SqliteStore*>(self);
+        if (bool (*cancelled)() = waitCancel.load(); cancelled && cancelled()) return 0;
+        if (std::chrono::steady_clock::now() >= store->busyUntil_) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 1;
+    }
+
     std::string path_;
+    BusyWaits waits_;
+    std::chrono::steady_clock::time_point busyUntil_{};
+    std::string sideFileTrouble_;
+    std::string unwritable_;  // why, when a side file keeps the file from being written
     sqlite3* db_ = nullptr;
     bool writable_ = false;
     Outcome opened_;
@@ -342,8 +422,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* opened) {
-    auto store = std::make_unique<SqliteStore>(path);
+void SetWaitCancel(bool (*cancelled)()) { waitCancel.store(cancelled); }
+
+std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* opened, const BusyWaits& waits) {
+    auto store = std::make_unique<SqliteStore>(path, waits);
     if (opened) *opened = store->Opened();
     return store;
 }

@@ -5,11 +5,14 @@
 #include <map>
 
 #include "records/iso_time.h"
+#include "records/safe_text.h"
 
 namespace records {
 namespace {
 
-std::string Escape(const std::string& text) {
+// The page says it is UTF-8, and whatever a station was named must read as text.
+std::string Escape(const std::string& raw) {
+    const std::string text = VisibleText(raw);
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

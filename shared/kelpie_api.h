@@ -25,8 +25,12 @@ extern "C" {
 /* Transport of a job. */
 enum { LinkCom = 0, LinkVB40 = 1, LinkVB60 = 2 };
 
-/* modeFlags bits. */
-enum { ModeEraseByFileSize = 0x01, ModeExternalRstnColdReset = 0x02 };
+/* modeFlags bits. ModeRefuseInexactRate is the library's own: with it, a
+ * boot-ROM part is not switched to a programming rate that its clock makes
+ * more than 2 % off (what the handshake's own rate search allows); the update
+ * ends with ResultBaudTooHigh before the switch frame, as for a rate above the
+ * highest. Without it the rate check is the one of the four calls alone. */
+enum { ModeEraseByFileSize = 0x01, ModeExternalRstnColdReset = 0x02, ModeRefuseInexactRate = 0x80 };
 
 /* Result codes of DumpInfo and UpdateMCU (read the low 16 bits). */
 enum {
@@ -132,6 +136,17 @@ KELPIE_EXPORT int32_t KelpieIdentify(JobRequest *job);
  * byte. */
 KELPIE_EXPORT int32_t KelpieUpdateVerified(JobRequest *job);
 
+/* The rate a boot-ROM part's baud timer makes when asked for baudRate at
+ * clockHz (the clock its handshake reported, KelpieIdentity.clockHz), into
+ * *madeRate (0 when its timer cannot hold the divisor). Returns 1 when that is
+ * within 2 % of baudRate, so that a UART at baudRate reads it, else 0; 0 for
+ * a part that is not programmed through its boot ROM. Touches no link. */
+KELPIE_EXPORT int32_t KelpieRateMade(int32_t partIndex, uint32_t clockHz, uint32_t baudRate, uint32_t *madeRate);
+/* How long, in ms, no byte has gone to or come from the target of this job's
+ * running call, counted from the end of the last write or read, a write
+ * counting as busy until its bytes are on the wire at the link's rate. 0 when
+ * the job is not running or has not opened its link. Any thread may ask. */
+KELPIE_EXPORT uint32_t KelpieLinkQuietMs(const JobRequest *job);
 /* Message boxes the library shows (the lock question and a few short notes).
  * style 0x00: OK only; 0x24: Yes/No with a question icon.
  * The handler returns 1 (OK), 6 (Yes) or 7 (No). Without a handler a Yes/No

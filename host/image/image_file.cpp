@@ -10,11 +10,12 @@ namespace kelpie {
 
 FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& content) {
     const std::filesystem::path file = platform::PathFromUtf8(path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return FileReadResult::OpenFailed;
-    // Folders, pipes and devices have no length to trust and may never end.
+    // Folders, pipes and devices have no length to trust and may never end;
+    // even opening a pipe waits for a writer. Asked before any open.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || ec) return FileReadResult::OpenFailed;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return FileReadResult::OpenFailed;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return FileReadResult::OpenFailed;
     if (size > maxBytes) return FileReadResult::TooLarge;

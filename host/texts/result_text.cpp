@@ -1,5 +1,7 @@
 #include "host/texts/result_text.h"
 
+#include <string>
+
 #include "host/texts/ui_text.h"
 #include "kelpie_api.h"
 
@@ -33,6 +35,22 @@ std::u16string_view ResultText(int32_t code, JobColumn column, int32_t language)
         return language == 0 ? u"Verify error" : u"校验错误";
     const int32_t entry = ResultTextEntry(code, column);
     return entry < 0 ? std::u16string_view{} : UiTextOf(entry, language);
+}
+
+std::u16string ResultTextAlways(int32_t code, JobColumn column, int32_t language) {
+    const bool english = language == 0;
+    std::u16string_view text = ResultText(code, column, language);
+    if (text.empty()) text = ResultText(code, column == JobColumn::Dump ? JobColumn::Update : JobColumn::Dump, language);
+    if (!text.empty()) return std::u16string(text);
+    switch (code & 0xFFFF) {
+        case ResultCloseFailed: return english ? u"Adapter release error" : u"适配器释放错误";
+        case ResultComOpenFailed: return std::u16string(UiTextOf(text::OpenComError, language));
+        case ResultOldBoot: return english ? u"Boot code too old" : u"启动代码版本过旧";
+        default: break;
+    }
+    std::u16string number;
+    for (char c : std::to_string(code & 0xFFFF)) number += char16_t(c);
+    return (english ? u"Unknown result " : u"未知结果 ") + number;
 }
 
 }  // namespace kelpie

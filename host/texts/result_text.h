@@ -16,4 +16,8 @@ int32_t ResultTextEntry(int32_t code, JobColumn column);
 // The text itself in `language`; empty when the job prints none.
 std::u16string_view ResultText(int32_t code, JobColumn column, int32_t language);
 
+// A text for every code, for a front end that must never show a bare number
+// or name: the job's own text, else the other job's, else one of ours.
+std::u16string ResultTextAlways(int32_t code, JobColumn column, int32_t language);
+
 }  // namespace kelpie

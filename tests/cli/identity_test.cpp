@@ -50,9 +50,15 @@ TEST_F(Identity, AnotherPartIsNamedWithBothIds) {
     EXPECT_NE(update.out.find("=>DeviceID error   ["), std::string::npos) << update.out;
     EXPECT_NE(update.out.find("device id 0xC017 (RZ-410) found, RZ-310 expects 0xC010"), std::string::npos)
         << update.out;
-    const Finished info = RunKelpie({"info", "-p", "RZ-310", "-P", target.PortPath()});
+    // info changes nothing, yet the wrong board ends as one, and is recorded so.
+    const std::string db = dir_.File("production.db");
+    const Finished info = RunKelpie({"info", "-p", "RZ-310", "-P", target.PortPath(), "--log", db});
     EXPECT_NE(info.out.find("device id 0xC017 (RZ-410) found, RZ-310 expects 0xC010"), std::string::npos)
         << info.out;
+    EXPECT_EQ(info.ended.status, 6) << info.out;
+    EXPECT_NE(info.out.find("=>DeviceID error   ["), std::string::npos) << info.out;
+    const Finished log = RunKelpie({"log", "--log", db, "--json"});
+    EXPECT_EQ(ParsedJson(log.out)["records"][0]["name"].string, "ResultDeviceId") << log.out;
 }
 
 TEST_F(Identity, BaudAutoProgramsAtTheTargetsHighestRate) {

@@ -64,6 +64,7 @@ KelpieProcess::KelpieProcess(const std::vector<std::string>& args, const RunOpti
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string slave = pty_ ? pty_->SlavePath() : "";
+    const std::string outFile = options.stdoutFile, errFile = options.stderrFile;
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -83,6 +84,8 @@ KelpieProcess::KelpieProcess(const std::vector<std::string>& args, const RunOpti
             dup2(outPipe[1], STDOUT_FILENO);
             dup2(errPipe[1], STDERR_FILENO);
         }
+        if (!outFile.empty()) dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+        if (!errFile.empty()) dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
         if (options.user) {
             const gid_t group = *options.user;
             if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.user) != 0) _exit(126);

@@ -22,11 +22,15 @@ struct RunOptions {
     bool stdinTerminal = false;    // only standard input on a pseudo-terminal
     std::optional<uid_t> user;     // run as this user (and its group); needs root
     std::string program;           // another kelpie than the built one
+    std::string stdoutFile;        // standard output into this file (/dev/full...) rather than a pipe
+    std::string stderrFile;        // the same for standard error
 
     RunOptions& WithEnv(const std::string& entry) { return env.push_back(entry), *this; }
     RunOptions& WithRuntime(const std::string& dir) { return runtimeDir = dir, *this; }
     RunOptions& OnTerminal() { return terminal = true, *this; }
     RunOptions& WithProgram(const std::string& path) { return program = path, *this; }
+    RunOptions& OutputTo(const std::string& path) { return stdoutFile = path, *this; }
+    RunOptions& ErrorsTo(const std::string& path) { return stderrFile = path, *this; }
 };
 
 struct Ended {

@@ -5,7 +5,6 @@
 #include "platform/utf.h"
 #include "tools/cli/input_wait.h"
 #include "tools/cli/interrupts.h"
-#include "host/texts/result_names.h"
 
 namespace cli {
 
@@ -16,8 +15,7 @@ std::string PassText(const PassResult& result, kelpie::JobColumn column, int32_t
         return platform::Utf16ToUtf8(kelpie::UiTextOf(kelpie::text::OpenComError, language));
     // Some results have no text of their own in the window, only a time;
     // a line that says nothing helps nobody at a terminal.
-    const std::string text = platform::Utf16ToUtf8(kelpie::ResultText(result.code, column, language));
-    return text.empty() ? kelpie::ResultName(result.code) : text;
+    return platform::Utf16ToUtf8(kelpie::ResultTextAlways(result.code, column, language));
 }
 
 void ConsoleSink::Begin(uint32_t) { view_.Begin(slot_, view_.TakeNumber(), operation_, findingDevices_); }

@@ -21,9 +21,11 @@ inline constexpr int kExitUsage = 64;      // the command line is wrong
 inline constexpr int kExitImage = 65;
 inline constexpr int kExitOutput = 73;     // an output file could not be written
 inline constexpr int kExitInternal = 70;
-// The log could not serve: no serial number could be reserved for a board (so
-// it was not touched), or kelpie log could not read the records.
-inline constexpr int kExitLog = 74;   // kelpie itself failed (a process could not be started)
+// Input or output failed: the log could not serve (no serial number could be
+// reserved for a board, so it was not touched, or kelpie log could not read
+// the records), or what kelpie wrote did not reach standard output or error.
+inline constexpr int kExitLog = 74;
+inline constexpr int kExitOutputLost = kExitLog;
 
 int ExitStatusForResult(int32_t code);
 

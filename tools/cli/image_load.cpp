@@ -1,6 +1,7 @@
 #include "tools/cli/image_load.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "host/image/hex_refusal_text.h"
 #include "host/texts/ui_text.h"
@@ -28,6 +29,13 @@ std::string Hex(uint32_t value, int digits) {
     return text;
 }
 
+// Something that exists but is no plain file: a pipe, a device, a folder.
+bool IsOtherThanFile(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(platform::PathFromUtf8(path), ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 }  // namespace
 
 bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie::CodeBuffer& buffer,
@@ -44,7 +52,9 @@ bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie:
         view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
         records.push_back({images[i], result});
         if (result == kelpie::LoadResult::OpenFileError) {
-            error = images[i].path + ": cannot be opened or read";
+            error = images[i].path + (IsOtherThanFile(images[i].path) ? ": not a regular file (a pipe, a device or a "
+                                                                        "folder), so it is not read"
+                                                                      : ": cannot be opened or read");
             return false;
         }
         if (result == kelpie::LoadResult::BadHexFile) {

@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "records/safe_text.h"
+
 namespace cli::json {
 
-std::string Quote(std::string_view text) {
+std::string Quote(std::string_view raw) {
+    // A JSON reader must get valid UTF-8, whatever bytes a name arrived with.
+    const std::string text = records::ValidUtf8(raw);
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {

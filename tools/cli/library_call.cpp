@@ -19,6 +19,7 @@ constexpr int kWatchStepMs = 10;  // the window drives its progress bar at this 
 int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control,
                     const CallLimits& limits) {
     if (limits.timedOut) *limits.timedOut = false;
+    if (limits.fellSilent) *limits.fellSilent = false;
     const uint64_t giveUpAt = limits.waitMs ? platform::MonotonicMs() + limits.waitMs : 0;
     std::atomic_ref<int16_t>(*job.progress).store(-1);
     std::atomic_ref<int32_t>(*job.stopFlag).store(0);
@@ -53,8 +54,10 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         identitySaid = true;
     };
     bool asked = false;
+    uint64_t lastQuestionAt = 0;  // the library waits for people, not for the board, meanwhile
     while (running.load()) {
         if (const auto pending = box.Pending()) {
+            lastQuestionAt = platform::MonotonicMs();
             if (!pending->question) {
                 sink.Note(pending->text);
                 box.Answer(true);
@@ -89,6 +92,13 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         if (giveUpAt && !stopSent && platform::MonotonicMs() >= giveUpAt && !KelpieGetIdentity(&job, &id)) {
             std::atomic_ref<int32_t>(*job.stopFlag).store(1);
             if (limits.timedOut) *limits.timedOut = true;
+            stopSent = true;
+        }
+        // A board that answered and then said nothing for the whole bound.
+        if (limits.waitMs && !stopSent && KelpieGetIdentity(&job, &id) &&
+            KelpieLinkQuietMs(&job) >= limits.waitMs && platform::MonotonicMs() - lastQuestionAt >= limits.waitMs) {
+            std::atomic_ref<int32_t>(*job.stopFlag).store(1);
+            if (limits.fellSilent) *limits.fellSilent = true;
             stopSent = true;
         }
         if (control.StopRequested() && !stopSent) {

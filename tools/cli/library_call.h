@@ -18,9 +18,13 @@ enum class LibraryJob { Dump, Update, UpdateVerified, Identify };
 // How long a call may look for the target: 0 waits until it answers or the
 // call is stopped. A call that found nobody in time was stopped through its
 // stop cell, which leaves the link closed as any stop does.
+// The same bound holds for a board that answered and then fell silent (no
+// byte either way for that long, outside the lock question): it is stopped
+// as well, and the step that waited fails.
 struct CallLimits {
     uint32_t waitMs = 0;
-    bool* timedOut = nullptr;  // set when the wait ran out
+    bool* timedOut = nullptr;    // set when the wait ran out
+    bool* fellSilent = nullptr;  // set when a board that answered fell silent
 };
 
 // Sets the progress cell to -1 and the stop cell to 0 first, as before every

@@ -9,6 +9,7 @@
 #include "records/log_files.h"
 #include "records/postgres_store.h"
 #include "records/recorder.h"
+#include "records/safe_text.h"
 #include "records/yield_report.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
@@ -180,13 +181,6 @@ std::string RecordJson(const records::Record& r) {
     return o.Text();
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 template <typename T>
 std::string OrEmpty(const std::optional<T>& v) {
     return v ? std::to_string(*v) : "";
@@ -204,15 +198,18 @@ void PrintCsv(const std::vector<records::Record>& list) {
             records::JoinFiles(r.files), OrEmpty(r.serialNumber), std::to_string(r.resultCode), r.resultName,
             r.kelpieVersion, r.libraryVersion, OrEmpty(r.deviceId), OrEmpty(r.bootVersion), OrEmpty(r.customerId)};
         std::string line;
-        for (size_t k = 0; k < fields.size(); ++k) line += (k ? "," : "") + CsvField(fields[k]);
+        for (size_t k = 0; k < fields.size(); ++k) line += (k ? "," : "") + records::CsvCell(fields[k]);
         std::printf("%s\n", line.c_str());
     }
 }
 
 void PrintText(const std::vector<records::Record>& list) {
     for (const records::Record& r : list) {
-        std::string line = records::IsoTime(r.startedMs).substr(0, 19) + "  " + r.station + "  " + r.port + "  " + r.part +
-                           "  " + r.command + "  " + r.resultName + "  " + json::Number(double(r.durationMs) / 1000.0, 2) + " s";
+        // Names come from anyone's command line: shown, never obeyed by the terminal.
+        using records::VisibleText;
+        std::string line = records::IsoTime(r.startedMs).substr(0, 19) + "  " + VisibleText(r.station) + "  " +
+                           VisibleText(r.port) + "  " + VisibleText(r.part) + "  " + VisibleText(r.command) + "  " +
+                           VisibleText(r.resultName) + "  " + json::Number(double(r.durationMs) / 1000.0, 2) + " s";
         if (r.serialNumber) line += "  serial " + std::to_string(*r.serialNumber);
         if (!r.imageSha256.empty()) line += "  image " + r.imageSha256.substr(0, 12);
         std::printf("%s\n", line.c_str());

@@ -1,6 +1,8 @@
 // kelpie: program and inspect targets from the command line, over the same
 // library and code buffer as the desktop program.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tools/cli/commands.h"
@@ -32,25 +34,52 @@ int UsageError(const std::string& text, const char* usage) {
     return kExitUsage;
 }
 
+namespace {
+
+// Empty when everything written to the stream reached it, else why not.
+std::string Closed(FILE* stream) {
+    const bool failedBefore = std::ferror(stream) != 0;
+    errno = 0;
+    if (std::fflush(stream) != 0) return std::strerror(errno);
+    const int flushed = errno;
+    if (std::fclose(stream) != 0) return std::strerror(errno);
+    if (failedBefore) return flushed ? std::strerror(flushed) : "an earlier write failed";
+    return "";
+}
+
+// A command whose output did not arrive has not done its job, whatever it was:
+// a script reading a full disk's file must not take it for the answer.
+int CheckedExit(int status) {
+    const std::string out = Closed(stdout);
+    if (!out.empty()) std::fprintf(stderr, "kelpie: standard output could not be written: %s\n", out.c_str());
+    const std::string err = Closed(stderr);
+    return out.empty() && err.empty() ? status : kExitOutputLost;
+}
+
+int Run(int argc, char** argv) {
+    if (argc < 2) return UsageError("a command is missing", MainUsage());
+    const std::string command = argv[1];
+    const Arguments args(argv + 2, argv + argc);
+    jsonAsked = AsksForJson(args);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(MainUsage(), stdout);
+        return kExitPass;
+    }
+    if (command == "--version" || command == "-V") return VersionCommand(args);
+    if (command == "parts") return PartsCommand(args);
+    if (command == "ports") return PortsCommand(args);
+    if (command == "dump") return DumpCommand(args);
+    if (command == "update") return UpdateCommand(args);
+    if (command == "info") return InfoCommand(args);
+    if (command == "hex2bin") return Hex2BinCommand(args);
+    if (command == "log") return LogCommand(args);
+    return UsageError("unknown command '" + command + "'", MainUsage());
+}
+
+}  // namespace
 }  // namespace cli
 
 int main(int argc, char** argv) {
     cli::IgnoreBrokenPipes();
-    if (argc < 2) return cli::UsageError("a command is missing", cli::MainUsage());
-    const std::string command = argv[1];
-    const cli::Arguments args(argv + 2, argv + argc);
-    cli::jsonAsked = cli::AsksForJson(args);
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(cli::MainUsage(), stdout);
-        return cli::kExitPass;
-    }
-    if (command == "--version" || command == "-V") return cli::VersionCommand(args);
-    if (command == "parts") return cli::PartsCommand(args);
-    if (command == "ports") return cli::PortsCommand(args);
-    if (command == "dump") return cli::DumpCommand(args);
-    if (command == "update") return cli::UpdateCommand(args);
-    if (command == "info") return cli::InfoCommand(args);
-    if (command == "hex2bin") return cli::Hex2BinCommand(args);
-    if (command == "log") return cli::LogCommand(args);
-    return cli::UsageError("unknown command '" + command + "'", cli::MainUsage());
+    return cli::CheckedExit(cli::Run(argc, argv));
 }

@@ -9,6 +9,8 @@
 #include "records/iso_time.h"
 #include "records/log_files.h"
 #include "records/recorder.h"
+#include "records/sqlite_store.h"
+#include "tools/cli/interrupts.h"
 #include "host/texts/result_names.h"
 
 namespace cli {
@@ -79,6 +81,8 @@ private:
 }  // namespace
 
 std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command, std::string& whyNone) {
+    // Ctrl-C and SIGTERM end any wait on a busy log at once.
+    records::SetWaitCancel(&Interrupted);
     if (options.noLog) {
         whyNone = "--no-log turns it off";
         return std::nullopt;

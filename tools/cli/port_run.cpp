@@ -6,6 +6,7 @@
 
 #include "kelpie_api.h"
 #include "tools/cli/identity_text.h"
+#include "tools/cli/rate_rules.h"
 #include "platform/serial_port.h"
 #include "platform/tick.h"
 
@@ -98,23 +99,35 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         job.baudRate = portJob.baudRate;
         job.partIndex = portJob.partIndex;
         for (int k = 0; k < 8; ++k) job.options[k] = portJob.options[k];
-        job.modeFlags = portJob.modeFlags;
+        // A rate the target's clock makes too far off is refused before the switch.
+        job.modeFlags = uint8_t(portJob.modeFlags | ModeRefuseInexactRate);
         if (portJob.kind == LibraryJob::Dump) buffer.assign(kInfoBlockSize, 0);
         job.buffer = buffer.empty() ? nullptr : buffer.data();
         job.bufferSize = int32_t(buffer.size());
         job.progress = &progress;
         job.stopFlag = &stop;
 
-        bool timedOut = false;
-        result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control, {portJob.waitMs, &timedOut});
+        bool timedOut = false, fellSilent = false;
+        result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control,
+                                  {portJob.waitMs, &timedOut, &fellSilent});
         result.elapsedMs = platform::TickCount() - start;
         // A board that did not answer in time is a board not found; the run goes on.
         timedOut = timedOut && result.code == ResultStopped;
         if (timedOut) result.code = ResultNoDevice;
+        // Of the steps after the handshake only programming ends a stop as stopped;
+        // for a board that fell silent it is the programming that failed.
+        if (fellSilent && result.code == ResultStopped) result.code = ResultProgramFailed;
         KelpieIdentity identity{};
         if (KelpieGetIdentity(&job, &identity)) result.identityJson = IdentityJson(identity);
+        // info changes nothing, but a board that is not the part asked for is
+        // still the wrong board: it ends as an update or a dump would.
+        if (portJob.kind == LibraryJob::Identify && result.code == ResultPass && identity.found &&
+            identity.expectedDeviceId >= 0 && identity.deviceId != uint16_t(identity.expectedDeviceId))
+            result.code = ResultDeviceId;
         const bool portGone = KelpieLinkLost(&job) != 0;
-        if (portGone) result.portError = port + ": the port went away (unplugged or hung up)";
+        if (portGone)
+            result.portError = linkKind == LinkCom ? port + ": the port went away (unplugged or hung up)"
+                                                   : port + ": the adapter went away (unplugged)";
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         if (log) log->AfterPass({port, linkKind, startedMs, identity.found ? &identity : nullptr}, result);
@@ -123,9 +136,15 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             sink.Note(more);
         if (timedOut)
             sink.Note("no board answered within " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
+        if (fellSilent)
+            sink.Note("the board fell silent for " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
+        if (result.code == ResultBaudTooHigh)
+            if (const std::string why = InexactRateText(identity, portJob.partIndex, linkKind, uint32_t(job.baudRate));
+                !why.empty())
+                sink.Note(why);
         results.push_back(result);
 
-        if (control.StopRequested() || (EndsRepetition(result.code) && !timedOut) || portGone) break;
+        if (control.StopRequested() || (EndsRepetition(result.code) && !timedOut && !fellSilent) || portGone) break;
         if (portJob.stopOnFail && result.code != ResultPass) break;
         if (portJob.repeat != 0 && pass >= portJob.repeat) break;
     }

@@ -1,0 +1,99 @@
+#include "records/safe_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace records {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed sequence at `p`, or 0 when there is none; then
+// `bad` is how many bytes to take as one ill-formed part (at least 1).
+size_t SequenceAt(const unsigned char* p, size_t left, size_t& bad) {
+    const unsigned char b = p[0];
+    bad = 1;
+    if (b < 0x80) return 1;
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+    if (b >= 0xC2 && b <= 0xDF) length = 2;
+    else if (b == 0xE0) length = 3, low = 0xA0;
+    else if (b >= 0xE1 && b <= 0xEC) length = 3;
+    else if (b == 0xED) length = 3, high = 0x9F;  // no surrogates
+    else if (b >= 0xEE && b <= 0xEF) length = 3;
+    else if (b == 0xF0) length = 4, low = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) length = 4;
+    else if (b == 0xF4) length = 4, high = 0x8F;  // nothing above U+10FFFF
+    else return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+        if (k >= left || p[k] < lo || p[k] > hi) {
+            bad = k;
+            return 0;
+        }
+    }
+    return length;
+}
+
+uint32_t CodePoint(const unsigned char* p, size_t length) {
+    if (length == 1) return p[0];
+    uint32_t c = p[0] & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) c = c << 6 | (p[k] & 0x3F);
+    return c;
+}
+
+void AppendHexByte(std::string& out, unsigned char b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", b);
+    out += text;
+}
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        size_t bad = 0;
+        const size_t length = SequenceAt(p + at, text.size() - at, bad);
+        if (length) out.append(text.substr(at, length));
+        else out += kReplacement;
+        at += length ? length : bad;
+    }
+    return out;
+}
+
+std::string VisibleText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        size_t bad = 0;
+        const size_t length = SequenceAt(p + at, text.size() - at, bad);
+        if (!length) {
+            for (size_t k = 0; k < bad; ++k) AppendHexByte(out, p[at + k]);
+            at += bad;
+            continue;
+        }
+        const uint32_t c = CodePoint(p + at, length);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+            for (size_t k = 0; k < length; ++k) AppendHexByte(out, p[at + k]);
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    return out;
+}
+
+std::string CsvCell(std::string_view text) {
+    const std::string valid = ValidUtf8(text);
+    const bool formula = !valid.empty() && std::string_view("=+-@\t\r").find(valid[0]) != std::string_view::npos;
+    if (!formula && valid.find_first_of(",\"\n\r") == std::string::npos) return valid;
+    std::string out = formula ? "\"'" : "\"";
+    for (char c : valid) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+}  // namespace records
