@@ -389,7 +389,9 @@ private:
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         if (why == "not an error" || why.empty()) why = sqlite3_errstr(code);
         // The code is the failure's own; the message may be a later statement's.
-        if ((code & 0xFF) == SQLITE_FULL) why = "no space left on the device";
+        const int system = db_ ? sqlite3_system_errno(db_) : 0;
+        if ((code & 0xFF) == SQLITE_FULL || system == ENOSPC) why = "no space left on the device";
+        else if ((code & 0xFF) == SQLITE_IOERR && system != 0) why += std::string(" (") + std::strerror(system) + ")";
         if ((code & 0xFF) == SQLITE_BUSY) why = "another process holds the file";
         if (StatusOf(code) == Status::ReadOnly)
             if (const std::string side = UnwritableSideFile(path_); !side.empty()) why = side;

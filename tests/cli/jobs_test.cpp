@@ -238,7 +238,7 @@ struct ResultCase {
     bool dump;
     int code;
     int status;
-    std::string text;  // after "=>"; the result's name where it has no text
+    std::string text;  // after "=>"; one of kelpie's own where the window shows only a time
 };
 
 TEST_F(Jobs, EveryResultHasItsTextAndExitStatus) {
@@ -265,7 +265,7 @@ TEST_F(Jobs, EveryResultHasItsTextAndExitStatus) {
         {"dump of another part", [](sim::TargetConfig& c) { c.deviceId = 0xC029; }, {}, true, 106, 6,
          "DeviceID error"},
         {"short block", [](sim::TargetConfig& c) { c.infoBlock.resize(100); }, {}, true, 113, 13, "Fail"},
-        {"old boot ROM", [](sim::TargetConfig& c) { c.bootVersion = 0x0100; }, {}, true, 117, 17, "ResultOldBoot"},
+        {"old boot ROM", [](sim::TargetConfig& c) { c.bootVersion = 0x0100; }, {}, true, 117, 17, "Boot code too old"},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -199,5 +199,63 @@ TEST_F(LineFaults, ABusyLogNeverHoldsABoard) {
     EXPECT_EQ(ids.size(), 5u);
 }
 
+// A log on a file system too small for it says so, in those words; the
+// board is programmed all the same. The file system is a tmpfs of its own size
+// in a mount namespace of the run's own.
+TEST_F(LineFaults, ALogOnAFullDiskSaysSo) {
+    const std::string bin = Write("app.bin", Pattern(300, 75));
+    sim::VirtualTarget& target = Start();
+    const std::string mount = dir_.File("small");
+    std::filesystem::create_directory(mount);
+    for (const char* size : {"8k", "40k"}) {
+        SCOPED_TRACE(size);
+        const std::string script = std::string("mount -t tmpfs -o size=") + size + " tmpfs '" + mount + "' || exit 99; exec '" +
+                                   KELPIE_PATH + "' update -p RZ-310 -P '" + target.PortPath() + "' --no-lock --log '" +
+                                   mount + "/production.db' '" + bin + "'";
+        const std::vector<std::string> namespaces = geteuid() == 0 ? std::vector<std::string>{"-m"}
+                                                                   : std::vector<std::string>{"-r", "-m"};
+        std::vector<std::string> args = namespaces;
+        args.insert(args.end(), {"sh", "-c", script});
+        const Finished run = RunKelpie(args, Data().WithProgram("/usr/bin/unshare"));
+        if (run.ended.status == 99 || (run.ended.status == 1 && run.err.find("unshare") != std::string::npos))
+            GTEST_SKIP() << "no mount namespace here: " << run.err;
+        EXPECT_EQ(run.ended.status, 0) << run.err;
+        EXPECT_NE(run.err.find("no space left on the device; records are kept in"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("cannot rollback"), std::string::npos) << run.err;
+    }
+}
+
+// A log made read-only and then writable again takes records again: the side
+// files made meanwhile take the file's mode back.
+TEST_F(LineFaults, ALogMadeWritableAgainIsUsedAgain) {
+    sim::VirtualTarget& target = Start();
+    const std::string folder = dir_.File("logs");
+    std::filesystem::create_directory(folder);
+    RunOptions options = RunOptions().WithEnv("XDG_DATA_HOME=" + folder + "/data");
+    std::optional<OtherUser> nobody;
+    if (geteuid() == 0) {  // root writes any file: run as nobody, in a folder of nobody's
+        nobody.emplace(65534, KELPIE_PATH, dir_.Path().string());
+        if (!nobody->Problem().empty()) GTEST_SKIP() << nobody->Problem();
+        options.user = nobody->Id();
+        options.program = nobody->Program();
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(target.PortPath().c_str(), 0666), 0);
+    }
+    const std::string db = folder + "/production.db";
+    const std::vector<std::string> info = {"info", "-p", "RZ-310", "-P", target.PortPath(), "--log", db};
+    ASSERT_EQ(RunKelpie(info, options).ended.status, 0);
+    ASSERT_EQ(chmod(db.c_str(), 0444), 0);
+    const Finished readOnly = RunKelpie(info, options);
+    EXPECT_NE(readOnly.err.find("records: "), std::string::npos) << readOnly.err;
+    ASSERT_EQ(chmod(db.c_str(), 0644), 0);
+    const Finished again = RunKelpie(info, options);
+    EXPECT_EQ(again.err.find("records: "), std::string::npos) << again.err;
+    for (const char* side : {"-wal", "-shm"}) {
+        struct stat st {};
+        if (stat((db + side).c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0644u) << side;
+    }
+    EXPECT_EQ(ParsedJson(RunKelpie({"log", "--log", db, "--json"}).out)["count"].Int(), 3);
+}
+
 }  // namespace
 }  // namespace clitest
