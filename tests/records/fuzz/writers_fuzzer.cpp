@@ -2,6 +2,7 @@
 // cells, terminal lines and the yield report's page, fed hostile names. The
 // input is split at NUL bytes into a record's station, port, part, result name
 // and file name.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,18 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(visible == field);
     }
 
-    records::Record r;
-    r.command = "update";  // what the report counts
-    r.station = fields[0];
-    r.port = fields[1];
-    r.part = fields[2];
-    r.resultName = fields[3];
-    r.files = {fields[4]};
-    r.resultCode = size % 2 ? 101 : 112;
-    r.durationMs = int64_t(size);
-    const std::string page = records::YieldReportHtml({r, r}, {fields[4], fields[0], 0});
-    Check(IsValidUtf8(page) && !HasControl(page, true));
-    for (const std::string& field : fields)
-        if (field.find('<') != std::string::npos && field.size() > 3) Check(page.find(field) == std::string::npos);
+    // The same records with tame names, equal where the hostile ones are equal:
+    // hostile names add no markup of their own.
+    std::vector<std::string> tame(fields.size());
+    for (size_t k = 0; k < fields.size(); ++k) {
+        size_t first = 0;
+        while (fields[first] != fields[k]) ++first;
+        tame[k] = fields[k].empty() ? "" : "f" + std::to_string(first);
+    }
+    auto page = [&](const std::vector<std::string>& f) {
+        records::Record r;
+        r.command = "update";  // what the report counts
+        r.station = f[0];
+        r.port = f[1];
+        r.part = f[2];
+        r.resultName = f[3];
+        r.files = {f[4]};
+        r.resultCode = size % 2 ? 101 : 112;
+        r.durationMs = int64_t(size);
+        return records::YieldReportHtml({r, r}, {f[4], f[0], 0});
+    };
+    const std::string hostile = page(fields);
+    Check(IsValidUtf8(hostile) && !HasControl(hostile, true));
+    const std::string plain = page(tame);
+    for (char markup : {'<', '>'})
+        Check(std::count(hostile.begin(), hostile.end(), markup) == std::count(plain.begin(), plain.end(), markup));
     return 0;
 }
