@@ -48,19 +48,28 @@ void AppendHexByte(std::string& out, unsigned char b) {
     out += text;
 }
 
+// Calls good(at, length) for each well-formed sequence and bad(at, length)
+// for each ill-formed part, in order.
+template <typename Good, typename Bad>
+void Walk(std::string_view text, Good good, Bad bad) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        size_t ill = 0;
+        const size_t length = SequenceAt(p + at, text.size() - at, ill);
+        if (length) good(at, length);
+        else bad(at, ill);
+        at += length ? length : ill;
+    }
+}
+
 }  // namespace
 
 std::string ValidUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t at = 0; at < text.size();) {
-        size_t bad = 0;
-        const size_t length = SequenceAt(p + at, text.size() - at, bad);
-        if (length) out.append(text.substr(at, length));
-        else out += kReplacement;
-        at += length ? length : bad;
-    }
+    Walk(
+        text, [&](size_t at, size_t length) { out.append(text.substr(at, length)); },
+        [&](size_t, size_t) { out += kReplacement; });
     return out;
 }
 
@@ -68,22 +77,17 @@ std::string VisibleText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t at = 0; at < text.size();) {
-        size_t bad = 0;
-        const size_t length = SequenceAt(p + at, text.size() - at, bad);
-        if (!length) {
-            for (size_t k = 0; k < bad; ++k) AppendHexByte(out, p[at + k]);
-            at += bad;
-            continue;
-        }
-        const uint32_t c = CodePoint(p + at, length);
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
-            for (size_t k = 0; k < length; ++k) AppendHexByte(out, p[at + k]);
-        } else {
-            out.append(text.substr(at, length));
-        }
-        at += length;
-    }
+    auto asBytes = [&](size_t at, size_t length) {
+        for (size_t k = 0; k < length; ++k) AppendHexByte(out, p[at + k]);
+    };
+    Walk(
+        text,
+        [&](size_t at, size_t length) {
+            const uint32_t c = CodePoint(p + at, length);
+            if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) asBytes(at, length);
+            else out.append(text.substr(at, length));
+        },
+        asBytes);
     return out;
 }
 

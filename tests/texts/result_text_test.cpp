@@ -54,3 +54,28 @@ TEST(ResultText, OnlyTheLow16BitsCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A front end that must never print a bare code or name gets a text for any
+// code, in both languages, and the window's own where it has one.
+TEST(ResultText, EveryCodeHasATextInBothLanguages) {
+    using kelpie::ResultTextAlways;
+    for (int32_t code = 0; code <= 200; ++code) {
+        for (JobColumn column : {JobColumn::Dump, JobColumn::Update}) {
+            const std::u16string english = ResultTextAlways(code, column, 0);
+            const std::u16string chinese = ResultTextAlways(code, column, 1);
+            EXPECT_FALSE(english.empty()) << code;
+            EXPECT_FALSE(chinese.empty()) << code;
+            EXPECT_NE(english, chinese) << code;
+            EXPECT_EQ(english.rfind(u"Result", 0), std::u16string::npos) << code;
+            if (!ResultText(code, column, 0).empty()) EXPECT_EQ(english, ResultText(code, column, 0)) << code;
+        }
+    }
+    EXPECT_EQ(ResultTextAlways(ResultCloseFailed, JobColumn::Update, 0), u"Adapter release error");
+    EXPECT_EQ(ResultTextAlways(ResultComOpenFailed, JobColumn::Dump, 0), u"Opten COM error");
+    EXPECT_EQ(ResultTextAlways(ResultBaudTooHigh, JobColumn::Dump, 1), u"波特率太高");
+    EXPECT_EQ(ResultTextAlways(150, JobColumn::Update, 0), u"Unknown result 150");
+}
+
+}  // namespace
