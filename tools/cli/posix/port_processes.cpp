@@ -16,8 +16,8 @@ namespace {
 
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
 // E pass code ms portError-hex data-hex identity-hex record-hex, where the
-// record is its id, start, serial number and why the pass did not run, between
-// tabs. Lines to a child: S (stop), Y, N.
+// record is its id, start, serial number, why the pass did not run and the
+// blocks sent and left out (empty when not an update), between tabs. Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -65,7 +65,9 @@ public:
                           std::to_string(r.elapsedMs) + " " + Hex(r.portError) + " " +
                           Hex(std::string(r.data.begin(), r.data.end())) + " " + Hex(r.identityJson) + " " +
                           Hex(r.recordId + "\t" + r.startedAt + "\t" +
-                              (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun) +
+                              (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun + "\t" +
+                              (r.blocksSent ? std::to_string(*r.blocksSent) : "") + "\t" +
+                              (r.blocksSkipped ? std::to_string(*r.blocksSkipped) : "")) +
                           "\n");
     }
     void Tick() override {}
@@ -181,11 +183,13 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
                     if (tab == std::string::npos) break;
                     at = tab + 1;
                 }
-                parts.resize(4);
+                parts.resize(6);
                 r.recordId = parts[0];
                 r.startedAt = parts[1];
                 if (!parts[2].empty()) r.serialNumber = std::stoull(parts[2]);
                 r.notRun = parts[3];
+                if (!parts[4].empty()) r.blocksSent = uint32_t(std::stoul(parts[4]));
+                if (!parts[5].empty()) r.blocksSkipped = uint32_t(std::stoul(parts[5]));
                 r.identityJson = Unhex(identity);
                 r.pass = pass;
                 r.code = code;
