@@ -14,9 +14,12 @@ namespace sim {
 namespace {
 
 // Between these polls of the host's tty rate; the fine one while a baud
-// switch is pending, so the moment the host follows is logged closely.
+// switch is pending, so the moment the host follows is logged to the
+// millisecond. Finer costs a wake-up (and a terminal ioctl) every few hundred
+// microseconds for the whole pause: with many targets at once that was most
+// of the machine, and a host's pause is hundreds of milliseconds.
 constexpr auto kRatePoll = std::chrono::milliseconds(10);
-constexpr auto kFineRatePoll = std::chrono::microseconds(250);
+constexpr auto kFineRatePoll = std::chrono::milliseconds(1);
 constexpr auto kFineRateWatch = std::chrono::seconds(5);
 
 timespec ToTimespec(SimClock::duration d) {
