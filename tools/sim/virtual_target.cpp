@@ -133,6 +133,10 @@ void VirtualTarget::Serve() {
                 e.rate = hostRate;
                 lastHostRate = hostRate;
                 watchRateUntil_ = {};
+            } else if (!incoming.empty()) {
+                // A host that sends again after a switch has followed it or
+                // kept its rate: the rate read with these bytes is the one.
+                watchRateUntil_ = {};
             }
             hostRate_ = hostRate;
             if (!incoming.empty()) line_.HostSent(incoming, hostRate, now);
