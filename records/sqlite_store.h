@@ -22,6 +22,6 @@ public:
 std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* opened = nullptr);
 
 // The schema a new file gets; older files are migrated up to it.
-inline constexpr int kSqliteSchemaVersion = 2;
+inline constexpr int kSqliteSchemaVersion = 3;
 
 }  // namespace records

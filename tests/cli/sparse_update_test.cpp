@@ -1,6 +1,7 @@
 // kelpie update leaves out blocks that are all 0xFF where it erased, and says
 // so; --all-blocks sends every one. The flash read back holds the whole image.
 #include "cli_fixture.h"
+#include "records/sqlite_store.h"
 
 namespace clitest {
 namespace {
@@ -27,7 +28,8 @@ TEST_F(SparseUpdate, CodeAndDataCostTheirOwnBlocksOnly) {
         config.part = "RZ-335";
         config.flashFill = 0x00;  // what is not erased and written shows
         sim::VirtualTarget& target = Start(config);
-        std::vector<std::string> args = {"update", "-p", "RZ-335", "-P", target.PortPath(), "--no-lock", "--no-log",
+        const std::string db = dir_.File("records-" + std::to_string(c.sent) + ".db");
+        std::vector<std::string> args = {"update", "-p", "RZ-335", "-P", target.PortPath(), "--no-lock", "--log", db,
                                          "--json", codeFile, dataFile + "@data"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const Finished run = RunKelpie(args);
@@ -39,6 +41,15 @@ TEST_F(SparseUpdate, CodeAndDataCostTheirOwnBlocksOnly) {
         EXPECT_EQ(doc["runs"][0]["blocksSent"].Int(), c.sent);
         EXPECT_EQ(doc["runs"][0]["blocksSkipped"].Int(), c.skipped);
         EXPECT_EQ(run.err.find("left out") != std::string::npos, c.skipped != 0) << run.err;
+        // The production record keeps them too.
+        records::Outcome opened;
+        auto store = records::OpenSqliteStore(db, &opened);
+        ASSERT_TRUE(opened.ok()) << opened.message;
+        std::vector<records::Record> kept;
+        ASSERT_TRUE(store->Query({}, kept).ok());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].blocksSent, uint32_t(c.sent));
+        EXPECT_EQ(kept[0].blocksSkipped, uint32_t(c.skipped));
     }
 }
 
