@@ -1,4 +1,6 @@
 // DumpInfo and UpdateMCU: the C entry points of the two long jobs.
+#include <cstddef>
+
 #include "kelpie_api.h"
 #include "lib/job_notes.h"
 #include "lib/jobs.h"
@@ -45,6 +47,23 @@ extern "C" KELPIE_EXPORT int32_t KelpieIdentify(JobRequest* job) { return RunJob
 
 extern "C" KELPIE_EXPORT int32_t KelpieUpdateVerified(JobRequest* job) {
     return RunJob(job, [](JobRequest* j) { return kelpie::UpdateFlow(j, true); });
+}
+
+extern "C" KELPIE_EXPORT int32_t KelpieUpdate(JobRequest* job, KelpieUpdateOptions* options) {
+    constexpr uint32_t kKnownFlags = KelpieUpdateVerify | KelpieUpdateSkipBlank;
+    constexpr uint32_t kFlagsEnd = offsetof(KelpieUpdateOptions, flags) + sizeof(uint32_t);
+    if (!job) return ResultNoDevice;
+    if (!options || options->size < kFlagsEnd || (options->flags & ~kKnownFlags)) return ResultProgramFailed;
+    kelpie::ProgramTally tally;
+    tally.skipBlank = (options->flags & KelpieUpdateSkipBlank) != 0;
+    const bool verify = (options->flags & KelpieUpdateVerify) != 0;
+    const int32_t result = RunJob(job, [&](JobRequest* j) { return kelpie::UpdateFlow(j, verify, &tally); });
+    // Only the fields the caller's block holds.
+    if (options->size >= offsetof(KelpieUpdateOptions, blocksSent) + sizeof(uint32_t))
+        options->blocksSent = tally.sent;
+    if (options->size >= offsetof(KelpieUpdateOptions, blocksSkipped) + sizeof(uint32_t))
+        options->blocksSkipped = tally.skipped;
+    return result;
 }
 
 extern "C" KELPIE_EXPORT int32_t KelpieGetIdentity(const JobRequest* job, KelpieIdentity* identity) {

@@ -101,7 +101,7 @@ uint16_t LoaderWriteWord(uint32_t word, uint32_t address) {
     return ResultLockFailed;
 }
 
-uint16_t LoaderProgram(const JobRequest* job) {
+uint16_t LoaderProgram(const JobRequest* job, ProgramTally* tally) {
     uint8_t start[18] = {};
     LoaderFrameHead(start, 18, LoaderCmdProgram);
     PutBigEndian32(start + 8, kLoaderFlashBase);
@@ -112,18 +112,33 @@ uint16_t LoaderProgram(const JobRequest* job) {
 
     const uint32_t size = uint32_t(job->bufferSize);
     const uint32_t blocks = size / 256 + (size % 256 ? 1 : 0);
+    // The start frame has the loader erase every page under [base, base + size),
+    // so a frame whose image bytes all read 0xFF would write nothing.
+    const bool skipBlank = tally && tally->skipBlank;
+    auto skipped = [&](uint32_t offset) {
+        return skipBlank && AllBlank(job->buffer + offset, std::min<uint32_t>(256, size - offset));
+    };
+    // Progress runs over the bytes that go out; with nothing skipped, the image's size.
+    uint64_t sending = 0;
+    for (uint32_t offset = 0; offset < size; offset += 256)
+        if (!skipped(offset)) sending += std::min<uint32_t>(256, size - offset);
     std::array<uint8_t, 269> frame;  // reused for every block
     uint64_t accumulator = 0;
     for (uint32_t n = 1; n <= blocks; ++n) {
+        const uint32_t offset = (n - 1) * 256;
+        if (skipped(offset)) {
+            ++tally->skipped;
+            continue;
+        }
         frame.fill(0xFF);  // a short last block goes out 0xFF-padded
         LoaderFrameHead(frame.data(), 269, LoaderCmdProgram);
         PutBigEndian32(&frame[4], blocks);
         PutBigEndian32(&frame[8], n);
-        const uint32_t offset = (n - 1) * 256;
         std::memcpy(&frame[12], job->buffer + offset, std::min<uint32_t>(256, size - offset));
         if (Exchange(frame.data(), 269, reply, 13) != ExchangeFault::None) return ResultProgramFailed;
-        StoreProgress(job, int16_t((accumulator / size) & 0xFF));
+        StoreProgress(job, int16_t((accumulator / sending) & 0xFF));
         accumulator += 25600;
+        if (tally) ++tally->sent;
     }
     return ResultPass;
 }

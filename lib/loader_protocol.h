@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kelpie_api.h"
+#include "lib/program_tally.h"
 #include "lib/loader_reply.h"
 
 namespace kelpie {
@@ -37,7 +38,10 @@ uint16_t LoaderSetProtect();
 uint16_t LoaderClearProtect();
 uint16_t LoaderReset(const JobRequest* job);
 uint16_t LoaderWriteWord(uint32_t word, uint32_t address);
-uint16_t LoaderProgram(const JobRequest* job);
+// The start frame erases the pages under the image; with tally->skipBlank a
+// data frame whose image bytes are all 0xFF is not sent (the loader takes
+// frames with gaps). Progress counts the frames sent.
+uint16_t LoaderProgram(const JobRequest* job, ProgramTally* tally = nullptr);
 // Asks the loader for the CRC-32 of what it programmed and compares it with
 // the job's image: 101, or 118 on a mismatch or a failed exchange.
 uint16_t LoaderVerify(const JobRequest* job);

@@ -24,8 +24,8 @@ uint16_t StartLoader(JobRequest* job) {
 }
 
 // What the third pass does once the loader runs; returns the pending result.
-uint16_t ProgramPass(JobRequest* job, const PartRecord& row, bool verify) {
-    uint16_t r = LoaderProgram(job);
+uint16_t ProgramPass(JobRequest* job, const PartRecord& row, bool verify, ProgramTally* tally) {
+    uint16_t r = LoaderProgram(job, tally);
     if (r == ResultPass && verify) r = LoaderVerify(job);
     if (r != ResultPass) return r;
 
@@ -41,7 +41,7 @@ uint16_t ProgramPass(JobRequest* job, const PartRecord& row, bool verify) {
 
 }  // namespace
 
-uint16_t LoaderUpdate(JobRequest* job, bool verify) {
+uint16_t LoaderUpdate(JobRequest* job, bool verify, ProgramTally* tally) {
     const PartRecord* row = CatalogueRow(job->partIndex);
     if (!row) return ResultDeviceId;
     job->checkRate = int32_t(kBootRomRate);  // every restart brings the boot ROM back to this rate
@@ -63,7 +63,7 @@ uint16_t LoaderUpdate(JobRequest* job, bool verify) {
         if (r != ResultPass) return r;
         r = StartLoader(job);
         if (r != ResultPass) return r;
-        pending = ProgramPass(job, *row, verify);
+        pending = ProgramPass(job, *row, verify, tally);
     }
 
     // The final restart runs after every failure from the protection step on.

@@ -8,6 +8,7 @@
 #include "lib/device_identity.h"
 #include "lib/job_cells.h"
 #include "lib/link.h"
+#include "lib/program_tally.h"
 #include "lib/rom_steps.h"
 #include "lib/step_codes.h"
 
@@ -25,7 +26,7 @@ uint8_t Sum(const uint8_t* data, uint32_t count) {
 
 }  // namespace
 
-uint16_t RomProgram(const JobRequest* job) {
+uint16_t RomProgram(const JobRequest* job, ProgramTally* tally) {
     if (StopRequested(job)) return StepStopped;
     const uint32_t size = job->bufferSize > 0 ? uint32_t(job->bufferSize) : 0;
     const bool newForm = deviceIdentity.bootVersion >= kNewBlockFormFrom;
@@ -33,9 +34,29 @@ uint16_t RomProgram(const JobRequest* job) {
     uint32_t offset = 0;
     uint64_t accumulator = 0;
 
+    // A block stays unsent only when every image byte of it reads 0xFF and
+    // lies below the end of what RomErase left blank: the erase runs from
+    // address 0 over whole pages, so flash there already reads what the block
+    // would write.
+    const bool skipBlank = tally && tally->skipBlank;
+    const uint64_t erasedEnd = skipBlank ? ErasedBytes(job) : 0;
+    auto skipped = [&](uint32_t at) {
+        const uint32_t length = std::min(size - at, kBlockSize);
+        return skipBlank && at + uint64_t(length) <= erasedEnd && AllBlank(job->buffer + at, length);
+    };
+    // Progress runs over the bytes that go out; with nothing skipped, the image's size.
+    uint64_t sending = 0;
+    for (uint32_t at = 0; at < size; at += kBlockSize)
+        if (!skipped(at)) sending += std::min(size - at, kBlockSize);
+
     while (offset < size) {
-        area.fill(0xFF);
         const uint32_t length = std::min(size - offset, kBlockSize);
+        if (skipped(offset)) {
+            ++tally->skipped;
+            offset += kBlockSize;
+            continue;
+        }
+        area.fill(0xFF);
         uint8_t parameters[5];
         uint32_t dataCount;
         if (newForm) {
@@ -58,9 +79,10 @@ uint16_t RomProgram(const JobRequest* job) {
         if (reply == kAckLinkGone) return StepReadFailed;
         if (reply == 0x00) {
             // Counts the blocks accepted before this one; 100 is left to the caller.
-            StoreProgress(job, int16_t((accumulator / size) & 0xFF));
+            StoreProgress(job, int16_t((accumulator / sending) & 0xFF));
             accumulator += uint64_t(kBlockSize) * 100u;
             offset += kBlockSize;
+            if (tally) ++tally->sent;
         } else if (reply == 0x01) {
             return StepTargetRefused;
         }

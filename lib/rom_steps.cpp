@@ -44,6 +44,11 @@ uint32_t ErasePageCount(const JobRequest* job) {
     return uint32_t((uint64_t(bytes) + page - 1) / page);  // a partial page is a whole page
 }
 
+uint64_t ErasedBytes(const JobRequest* job) {
+    const PartRecord* row = CatalogueRow(job->partIndex);
+    return row ? uint64_t(ErasePageCount(job)) * row->pageSize : 0;
+}
+
 uint16_t RomErase(const JobRequest* job) {
     const uint32_t pages = ErasePageCount(job);
     const uint8_t parameters[5] = {uint8_t(pages & 0xFF), uint8_t((pages >> 8) & 0xFF), 0, 0, 0};

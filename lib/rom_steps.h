@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kelpie_api.h"
+#include "lib/program_tally.h"
 
 namespace kelpie {
 
@@ -46,9 +47,13 @@ uint16_t RomErase(const JobRequest* job);
 uint16_t RomResetConfig(const JobRequest* job);
 uint16_t RomRelock(const JobRequest* job);
 // Programs the job's image in 2048-byte blocks, each checked by the target.
-uint16_t RomProgram(const JobRequest* job);
+// With tally->skipBlank, a block whose image bytes are all 0xFF and lie inside
+// what RomErase erased is not sent; progress counts the blocks sent.
+uint16_t RomProgram(const JobRequest* job, ProgramTally* tally = nullptr);
 
 // Pages the erase command asks for.
 uint32_t ErasePageCount(const JobRequest* job);
+// Bytes from address 0 that the erase command leaves blank.
+uint64_t ErasedBytes(const JobRequest* job);
 
 }  // namespace kelpie

@@ -23,10 +23,10 @@ uint16_t FinishWith(uint16_t result) {
 
 }  // namespace
 
-uint16_t UpdateFlow(JobRequest* job, bool verify) {
+uint16_t UpdateFlow(JobRequest* job, bool verify, ProgramTally* tally) {
     const PartRecord* row = CatalogueRow(job->partIndex);
     if (!row) return ResultDeviceId;  // no part chosen: no target can be the right one
-    if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job, verify);
+    if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job, verify, tally);
     if (job->bufferSize < 0 || (job->bufferSize > 0 && !job->buffer)) return ResultProgramFailed;
 
     uint16_t r = BootHandshake(job);
@@ -54,7 +54,7 @@ uint16_t UpdateFlow(JobRequest* job, bool verify) {
     if (RomErase(job) != StepDone) return FinishWith(ResultEraseFailed);
     if (deviceIdentity.bootVersion >= 0x0102 && RomResetConfig(job) != StepDone)
         return FinishWith(ResultRegisterFailed);
-    const uint16_t p = RomProgram(job);
+    const uint16_t p = RomProgram(job, tally);
     BootFinish();
     return p == StepDone ? ResultPass : p == StepStopped ? ResultStopped : ResultProgramFailed;
 }

@@ -44,6 +44,12 @@ Outcome EnsureSchema(PGconn* connection, const std::string& name) {
         result = Exec(connection, kVersion1To2);
         if (!result.ok())
             return Abandon(connection, Failure(connection, result, name, "cannot bring the tables up to date", true));
+        version = 2;
+    }
+    if (version == 2) {
+        result = Exec(connection, kVersion2To3);
+        if (!result.ok())
+            return Abandon(connection, Failure(connection, result, name, "cannot bring the tables up to date", true));
     }
     result = Exec(connection, "COMMIT");
     if (!result.ok()) return Abandon(connection, Failure(connection, result, name, doing, true));

@@ -10,7 +10,7 @@
 
 namespace records::postgres {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // What an older Kelpie wrote: records without the front end, serial number
 // and identity, and no serial-number tables.
@@ -61,6 +61,13 @@ CREATE TABLE serial_series(
   next_number bigint NOT NULL
 );
 UPDATE kelpie_schema SET version = 2;
+)sql";
+
+inline constexpr const char* kVersion2To3 = R"sql(
+ALTER TABLE records
+  ADD COLUMN blocks_sent bigint,
+  ADD COLUMN blocks_skipped bigint;
+UPDATE kelpie_schema SET version = 3;
 )sql";
 
 // Creates the tables or brings older ones up to date, in one transaction

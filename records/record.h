@@ -41,6 +41,10 @@ struct Record {
     std::optional<uint32_t> deviceId;
     std::optional<uint32_t> bootVersion;
     std::optional<int64_t> customerId;
+    // An update: program blocks (data frames through a RAM loader) sent, and
+    // those left out because they were all 0xFF where the job erased.
+    std::optional<uint32_t> blocksSent;
+    std::optional<uint32_t> blocksSkipped;
 };
 
 // Which records a query returns; empty fields do not filter.

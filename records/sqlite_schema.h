@@ -53,4 +53,10 @@ CREATE TABLE serial_series(
 PRAGMA user_version = 2;
 )sql";
 
+inline constexpr const char* kVersion2To3 = R"sql(
+ALTER TABLE records ADD COLUMN blocks_sent INTEGER;
+ALTER TABLE records ADD COLUMN blocks_skipped INTEGER;
+PRAGMA user_version = 3;
+)sql";
+
 }  // namespace records::sqlite_schema

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kColumns =
     "id, started_at, duration_ms, station, front_end, command, port, link_kind, part, check_rate, baud_rate, "
     "options, mode_flags, image_sha256, image_size, image_checksum, files, serial_number, result_code, "
-    "result_name, kelpie_version, library_version, device_id, boot_version, customer_id";
+    "result_name, kelpie_version, library_version, device_id, boot_version, customer_id, blocks_sent, blocks_skipped";
 
 std::atomic<bool (*)()> waitCancel{nullptr};
 
@@ -133,6 +133,8 @@ Record RowOf(sqlite3_stmt* s) {
     r.deviceId = ColumnMaybe<uint32_t>(s, 22);
     r.bootVersion = ColumnMaybe<uint32_t>(s, 23);
     r.customerId = ColumnMaybe<int64_t>(s, 24);
+    r.blocksSent = ColumnMaybe<uint32_t>(s, 25);
+    r.blocksSkipped = ColumnMaybe<uint32_t>(s, 26);
     return r;
 }
 
@@ -154,7 +156,7 @@ public:
         if (!append_) {
             append_ = std::make_unique<Statement>(
                 db_, std::string("INSERT OR IGNORE INTO records(") + kColumns +
-                         ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25)");
+                         ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25,?26,?27)");
             if (append_->Prepared() != SQLITE_OK) {
                 const Outcome failed = Failure("cannot prepare a record", append_->Prepared());
                 append_.reset();
@@ -188,6 +190,8 @@ public:
         s.Maybe(23, r.deviceId);
         s.Maybe(24, r.bootVersion);
         s.Maybe(25, r.customerId);
+        s.Maybe(26, r.blocksSent);
+        s.Maybe(27, r.blocksSkipped);
         const int code = sqlite3_step(s.get());
         sqlite3_reset(s.get());
         if (code != SQLITE_DONE) return Failure("cannot write a record", code);
@@ -316,7 +320,8 @@ private:
         }
         int code = SQLITE_OK;
         if (version == 0) code = Exec(sqlite_schema::kVersion1), version = 1;
-        if (code == SQLITE_OK && version == 1) code = Exec(sqlite_schema::kVersion1To2);
+        if (code == SQLITE_OK && version == 1) code = Exec(sqlite_schema::kVersion1To2), version = 2;
+        if (code == SQLITE_OK && version == 2) code = Exec(sqlite_schema::kVersion2To3);
         if (code == SQLITE_OK) code = Exec("COMMIT");
         if (code != SQLITE_OK) {
             Exec("ROLLBACK");

@@ -37,6 +37,6 @@ std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* op
                                             const BusyWaits& waits = {});
 
 // The schema a new file gets; older files are migrated up to it.
-inline constexpr int kSqliteSchemaVersion = 2;
+inline constexpr int kSqliteSchemaVersion = 3;
 
 }  // namespace records

@@ -147,6 +147,35 @@ KELPIE_EXPORT int32_t KelpieRateMade(int32_t partIndex, uint32_t clockHz, uint32
  * counting as busy until its bytes are on the wire at the link's rate. 0 when
  * the job is not running or has not opened its link. Any thread may ask. */
 KELPIE_EXPORT uint32_t KelpieLinkQuietMs(const JobRequest *job);
+/* KelpieUpdate's choices, and what it reports back. `size` is the first
+ * field and says how much of the block the caller knows
+ * (sizeof(KelpieUpdateOptions) when it was built): later versions only add
+ * fields at the end, and the library reads and writes none past `size`. */
+enum {
+    KelpieUpdateVerify = 0x01,   /* check the image in flash, as KelpieUpdateVerified */
+    KelpieUpdateSkipBlank = 0x02 /* leave out blocks that are all 0xFF where this job erased */
+};
+typedef struct KelpieUpdateOptions {
+    uint32_t size;
+    uint32_t flags;         /* KelpieUpdate* above */
+    uint32_t blocksSent;    /* out: program blocks (boot ROM, 2048 bytes) or data
+                               frames (RAM loader, 256 bytes) the target accepted */
+    uint32_t blocksSkipped; /* out: blocks left out by KelpieUpdateSkipBlank */
+} KelpieUpdateOptions;
+
+/* UpdateMCU with options. A block of the image whose bytes are all 0xFF is
+ * left out under KelpieUpdateSkipBlank only where this job's own erase left
+ * the flash blank: on the boot-ROM path the erase runs from address 0 over
+ * whole pages (the pages the image needs under ModeEraseByFileSize, else the
+ * whole flash); on the loader path the loader erases every page under the
+ * image. The target then reads 0xFF there, as the block would have written.
+ * The progress cell counts the blocks sent. With no flag set this is
+ * UpdateMCU, byte for byte; with KelpieUpdateVerify alone it is
+ * KelpieUpdateVerified. Returns UpdateMCU's results; ResultProgramFailed,
+ * before anything is sent, when options is NULL, its size is smaller than
+ * the size and flags fields or it sets a flag this library does not know. */
+KELPIE_EXPORT int32_t KelpieUpdate(JobRequest *job, KelpieUpdateOptions *options);
+
 /* Message boxes the library shows (the lock question and a few short notes).
  * style 0x00: OK only; 0x24: Yes/No with a question icon.
  * The handler returns 1 (OK), 6 (Yes) or 7 (No). Without a handler a Yes/No

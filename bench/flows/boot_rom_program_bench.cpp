@@ -18,4 +18,18 @@ void BM_ProgramLargestBootRomImage(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramLargestBootRomImage)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
+// The same part with a sparse image, its blank blocks left out: the wire
+// minimum is then that of the blocks that carry data, the handshake and the
+// rate switch's pause.
+void BM_ProgramSparseBootRomImage(benchmark::State& state) {
+    sim::TargetConfig config;
+    config.part = bench::kLargestBootRomPart;
+    config.protectedAtStart = true;
+    std::vector<uint8_t> image = bench::SparseBootRomImage();
+    RunPacedUpdate(state, config, bench::kLargestBootRomPartIndex, image, bench::kLargestBootRomRate,
+                   [](testsupport::PortJob&) {}, bench::kRateSwitchPauseSeconds,
+                   [&](JobRequest* job) { return bench::UpdateSkippingBlanks(job, state); });
+}
+BENCHMARK(BM_ProgramSparseBootRomImage)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+
 }  // namespace

@@ -11,9 +11,13 @@
 #include "support/port_job.h"
 #include "tools/sim/virtual_target.h"
 
+// How an iteration calls the library: UpdateMCU unless a benchmark says otherwise.
+using UpdateCall = std::function<int32_t(JobRequest*)>;
+
 inline void RunPacedUpdate(benchmark::State& state, sim::TargetConfig config, int32_t partIndex,
                            std::vector<uint8_t>& image, int32_t rate,
-                           const std::function<void(testsupport::PortJob&)>& adjust, double fixedPauses) {
+                           const std::function<void(testsupport::PortJob&)>& adjust, double fixedPauses,
+                           const UpdateCall& update = UpdateMCU) {
     config.paced = true;
     double ratioSum = 0;
     for (auto _ : state) {
@@ -24,7 +28,7 @@ inline void RunPacedUpdate(benchmark::State& state, sim::TargetConfig config, in
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        const int32_t result = UpdateMCU(&port.job);
+        const int32_t result = update(&port.job);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();

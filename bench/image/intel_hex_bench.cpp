@@ -59,9 +59,14 @@ void ParseText(benchmark::State& state, const std::string& text) {
 }
 
 // Reads the file and converts it, as a load does, with the flash limit lifted.
+// One untimed load first: otherwise a size measured over a single iteration
+// counts the first touch of its memory, which the smaller size spreads over a
+// thousand, and the ratio of the two says nothing about the reader.
 void ReadAndParse(benchmark::State& state, const std::string& path) {
     std::vector<uint8_t> content;
     std::size_t textBytes = 0;
+    if (kelpie::ReadWholeFile(path, SIZE_MAX, content) == kelpie::FileReadResult::Ok)
+        kelpie::ParseIntelHex(content, kelpie::kNoSpanLimit);
     for (auto _ : state) {
         if (kelpie::ReadWholeFile(path, SIZE_MAX, content) != kelpie::FileReadResult::Ok) {
             state.SkipWithError("cannot read the HEX file");

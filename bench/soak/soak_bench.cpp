@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -53,6 +54,7 @@ struct PortReport {
     uint64_t failures = 0;
     double longestPassSeconds = 0;
     long rssStartKiB = 0;
+    uint64_t rssStartBoards = 0;  // boards done when rssStartKiB was read
     long rssEndKiB = 0;
 };
 
@@ -87,8 +89,13 @@ PortReport RunPort(uint64_t boards, unsigned permille, uint32_t seed) {
 
     int16_t progress = -1;
     int32_t stop = 0;
+    // Once everything is warm: after 100 boards, or halfway on a shorter run.
+    const uint64_t warm = std::min<uint64_t>(100, boards / 2);
     for (uint64_t board = 0; board < boards; ++board) {
-        if (board == 100) report.rssStartKiB = ResidentKiB();  // once everything is warm
+        if (board == warm) {
+            report.rssStartKiB = ResidentKiB();
+            report.rssStartBoards = board;
+        }
         Injected injected = None;
         if (random() % 1000 < permille) injected = Injected(1 + random() % (kInjectedKinds - 1));
         ++report.injected[injected];
@@ -168,9 +175,31 @@ PortReport RunPort(uint64_t boards, unsigned permille, uint32_t seed) {
         }
     }
     report.rssEndKiB = ResidentKiB();
-    if (report.rssStartKiB == 0) report.rssStartKiB = report.rssEndKiB;
+    if (boards == 0) report.rssStartKiB = report.rssEndKiB;
     platform::SerialClose(fd);
     return report;
+}
+
+const char kUsage[] =
+    "usage: soak_bench [--boards N] [--ports P] [--fault-permille F] [--seed S]\n"
+    "  --boards N           boards in all, shared out over the ports (10000)\n"
+    "  --ports P            ports at once, each in a process of its own (8)\n"
+    "  --fault-permille F   boards in a thousand that get a fault injected (10)\n"
+    "  --seed S             seed of the boards' faults and images (1)\n";
+
+const char* const kOptions[] = {"--boards", "--ports", "--fault-permille", "--seed"};
+
+// Every option takes a number; anything else (--help among it) prints the usage.
+bool ArgumentsKnown(int argc, char** argv) {
+    for (int i = 1; i < argc; i += 2) {
+        const bool known = std::any_of(std::begin(kOptions), std::end(kOptions),
+                                       [&](const char* o) { return std::strcmp(argv[i], o) == 0; });
+        if (!known || i + 1 >= argc) return false;
+        char* end = nullptr;
+        std::strtoull(argv[i + 1], &end, 10);
+        if (end == argv[i + 1] || *end != '\0') return false;
+    }
+    return true;
 }
 
 uint64_t Argument(int argc, char** argv, const char* name, uint64_t fallback) {
@@ -182,6 +211,11 @@ uint64_t Argument(int argc, char** argv, const char* name, uint64_t fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!ArgumentsKnown(argc, argv)) {
+        const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        std::fputs(kUsage, asked ? stdout : stderr);
+        return asked ? 0 : 2;
+    }
     const uint64_t boards = Argument(argc, argv, "--boards", 10000);
     const unsigned ports = unsigned(std::max<uint64_t>(1, Argument(argc, argv, "--ports", 8)));
     const unsigned permille = unsigned(Argument(argc, argv, "--fault-permille", 10));
@@ -250,8 +284,9 @@ int main(int argc, char** argv) {
                 total.unexpected == 0 && total.passes == expectedPasses ? "yes" : "NO",
                 done == boards && complete ? "yes" : "NO");
     for (size_t i = 0; i < reports.size(); ++i)
-        std::printf("port %zu: resident memory %ld KiB after 100 boards, %ld KiB at the end\n", i,
-                    reports[i].rssStartKiB, reports[i].rssEndKiB);
+        std::printf("port %zu: resident memory %ld KiB after %llu boards, %ld KiB at the end\n", i,
+                    reports[i].rssStartKiB, static_cast<unsigned long long>(reports[i].rssStartBoards),
+                    reports[i].rssEndKiB);
     std::printf("longest pass %.3f s; any pass over a minute: %s\n", total.longestPassSeconds,
                 total.longestPassSeconds > 60 ? "YES" : "no");
     return 0;

@@ -20,6 +20,18 @@ FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std:
     if (ec) return FileReadResult::OpenFailed;
     if (size > maxBytes) return FileReadResult::TooLarge;
 
+    // Storage the caller already holds is read into as it is: a large file then
+    // costs no fresh memory, whose first touch is dearer than the reading.
+    if (content.capacity() >= size) {
+        content.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        if (in.bad()) {
+            content.clear();
+            return FileReadResult::OpenFailed;
+        }
+        content.resize(static_cast<std::size_t>(in.gcount()));
+        return FileReadResult::Ok;
+    }
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(size));

@@ -15,8 +15,10 @@ enum class FileReadResult : uint8_t {
     TooLarge = 2,    // longer than maxBytes, or more than memory holds
 };
 
-// Reads the whole file into `content`; on failure `content` is left as it was.
-// A length check before reading keeps an oversized file from being read at all.
+// Reads the whole file into `content`; on failure `content` is left as it was,
+// except that a read failing midway into storage `content` already had (its
+// capacity held the file) leaves it empty. A length check before reading keeps
+// an oversized file from being read at all.
 FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& content);
 
 // The text after the last dot of the file name, upper-cased (ASCII letters);

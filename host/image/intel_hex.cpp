@@ -31,8 +31,8 @@ HexResult ReasonOf(HexLineKind kind) {
     return HexResult::Ok;
 }
 
-// Calls onData(start, bytes) for every data record, in file order, up to the end
-// of file record. Both passes walk through here, so they see exactly the same
+// Calls onData(start, bytes, textEnd) for every data record, in file order, up
+// to the end of file record; textEnd is where the record's text ends. Both passes walk through here, so they see exactly the same
 // records; the first pass alone meets a fault, before anything is built.
 template <typename OnData>
 HexRefusal WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
@@ -56,7 +56,7 @@ HexRefusal WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
         if (kind != HexLineKind::Record) return {ReasonOf(kind), line};
         switch (record.type) {
             case kData:
-                onData(uint64_t{record.address} + base, record.data);
+                onData(uint64_t{record.address} + base, record.data, pos);
                 break;
             case kSegmentBase:
             case kLinearBase:
@@ -77,37 +77,52 @@ HexRefusal WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
     }
 }
 
+// What the first pass finds: the span, and whether the records come in
+// ascending order, each ending in the image no later than its text ends in the
+// file, so that the image can be built over the text already read.
+struct SpanFound {
+    bool anyData = false;
+    uint64_t lowest = kAddressSpace;
+    uint64_t highestEnd = 0;
+    bool fitsBehindText = true;
+};
+
+HexResult MeasureSpan(std::span<const uint8_t> text, uint32_t spanLimit, SpanFound& found, HexRefusal& verdict) {
+    // Ends are 64-bit so a record near the top of the address space cannot
+    // wrap around into a small or huge length.
+    uint64_t previousEnd = 0;
+    verdict = WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t textEnd) {
+        const uint64_t end = start + data.size();
+        if (!found.anyData) found.lowest = start;  // the first; lowest while the order holds
+        found.fitsBehindText = found.fitsBehindText && start >= previousEnd && end - found.lowest <= textEnd;
+        found.anyData = true;
+        previousEnd = end;
+        found.lowest = std::min(found.lowest, start);
+        found.highestEnd = std::max(found.highestEnd, end);
+    });
+    if (verdict.reason != HexResult::Ok || !found.anyData) return verdict.reason;
+    if (found.highestEnd > kAddressSpace || found.highestEnd - found.lowest > spanLimit)
+        verdict.reason = HexResult::SpanTooLarge;
+    return verdict.reason;
+}
+
 }  // namespace
 
 HexResult ParseIntelHex(std::span<const uint8_t> text, uint32_t spanLimit, std::vector<uint8_t>& image,
                         HexRefusal* refusal) {
     HexRefusal ignored;
     HexRefusal& verdict = refusal ? *refusal : ignored;
-    verdict = {};
-    // First pass: the span. Ends are 64-bit so a record near the top of the
-    // address space cannot wrap around into a small or huge length.
-    bool anyData = false;
-    uint64_t lowest = kAddressSpace;
-    uint64_t highestEnd = 0;
-    verdict = WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data) {
-        anyData = true;
-        lowest = std::min(lowest, start);
-        highestEnd = std::max(highestEnd, start + data.size());
-    });
-    if (verdict.reason != HexResult::Ok) return verdict.reason;
-    if (!anyData) {
+    SpanFound found;
+    if (MeasureSpan(text, spanLimit, found, verdict) != HexResult::Ok) return verdict.reason;
+    if (!found.anyData) {
         image.clear();
         return HexResult::Ok;
     }
-    if (highestEnd > kAddressSpace || highestEnd - lowest > spanLimit) {
-        verdict.reason = HexResult::SpanTooLarge;
-        return verdict.reason;
-    }
 
     // Second pass: one allocation at the final size, then the records in file order.
-    std::vector<uint8_t> result(static_cast<std::size_t>(highestEnd - lowest), 0xFF);
-    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data) {
-        const auto offset = static_cast<std::size_t>(start - lowest);
+    std::vector<uint8_t> result(static_cast<std::size_t>(found.highestEnd - found.lowest), 0xFF);
+    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t) {
+        const auto offset = static_cast<std::size_t>(start - found.lowest);
         if (!data.empty()) std::memcpy(result.data() + offset, data.data(), data.size());
     });
     image = std::move(result);
@@ -115,10 +130,29 @@ HexResult ParseIntelHex(std::span<const uint8_t> text, uint32_t spanLimit, std::
 }
 
 HexResult ParseIntelHex(std::vector<uint8_t>& content, uint32_t spanLimit, HexRefusal* refusal) {
-    std::vector<uint8_t> image;
-    const HexResult result = ParseIntelHex(std::span<const uint8_t>(content), spanLimit, image, refusal);
-    if (result == HexResult::Ok) content = std::move(image);
-    return result;
+    HexRefusal ignored;
+    HexRefusal& verdict = refusal ? *refusal : ignored;
+    SpanFound found;
+    const std::span<const uint8_t> text(content);
+    if (MeasureSpan(text, spanLimit, found, verdict) != HexResult::Ok) return verdict.reason;
+    if (!found.anyData || !found.fitsBehindText) {
+        std::vector<uint8_t> image;
+        const HexResult result = ParseIntelHex(text, spanLimit, image, refusal);
+        if (result == HexResult::Ok) content = std::move(image);
+        return result;
+    }
+    // As linkers write them: the image is built over the text already read,
+    // gaps filled with 0xFF, in the text's own storage. A large file then costs
+    // no second buffer, and storage a caller reuses is never fresh memory.
+    std::size_t written = 0;
+    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t) {
+        const auto offset = static_cast<std::size_t>(start - found.lowest);
+        std::memset(content.data() + written, 0xFF, offset - written);
+        if (!data.empty()) std::memcpy(content.data() + offset, data.data(), data.size());
+        written = offset + data.size();
+    });
+    content.resize(written);
+    return HexResult::Ok;
 }
 
 }  // namespace kelpie

@@ -131,6 +131,10 @@ TEST(ParseIntelHex, Cases) {
         EXPECT_EQ(refusal.reason, c.result);
         EXPECT_EQ(refusal.line, c.line);
         EXPECT_EQ(image, c.result == HexResult::Ok ? c.image : Bytes{0x55}) << "a refusal leaves the image alone";
+        // In place (built over the text where the records allow it) the same.
+        Bytes content = text;
+        EXPECT_EQ(ParseIntelHex(content, c.limit), c.result);
+        EXPECT_EQ(content, c.result == HexResult::Ok ? c.image : text);
     }
 }
 

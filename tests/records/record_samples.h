@@ -38,6 +38,8 @@ inline records::Record FullRecord(const std::string& id, int64_t startedMs) {
     r.deviceId = 0xFFFFFFFFu;
     r.bootVersion = 0x0102;
     r.customerId = -2;
+    r.blocksSent = 3;
+    r.blocksSkipped = 62;
     return r;
 }
 
@@ -85,6 +87,8 @@ inline void ExpectSameRecord(const records::Record& want, const records::Record&
     EXPECT_EQ(want.deviceId, got.deviceId);
     EXPECT_EQ(want.bootVersion, got.bootVersion);
     EXPECT_EQ(want.customerId, got.customerId);
+    EXPECT_EQ(want.blocksSent, got.blocksSent);
+    EXPECT_EQ(want.blocksSkipped, got.blocksSkipped);
 }
 
 }  // namespace recordtest

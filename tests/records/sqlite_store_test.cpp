@@ -226,6 +226,7 @@ TEST_F(SqliteStoreTest, AnOlderFileIsBroughtUpToDateWithItsRecords) {
     EXPECT_EQ(back[0].files, std::vector<std::string>{"a.hex"});
     EXPECT_EQ(back[0].frontEnd, "");
     EXPECT_FALSE(back[0].serialNumber || back[0].deviceId || back[0].customerId);
+    EXPECT_FALSE(back[0].blocksSent || back[0].blocksSkipped);
     ASSERT_TRUE(store->Append(FullRecord("new-1", kNoon)).ok());
     uint64_t n = 0;
     EXPECT_TRUE(store->ReserveSerial({1, 1, 9}, "s", n).ok());

@@ -100,6 +100,7 @@ const char* UpdateUsage() {
            "  --stop-on-fail        end the repetition at the first failure\n"
            "  --no-verify           skip the check of the image in flash after programming\n"
            "                        (parts programmed through their RAM loader)\n"
+           "  --all-blocks          send every block, those all 0xFF too (see the man page)\n"
            "  --serial-number START[:STEP]\n"
            "                        give each board the next number of this series,\n"
            "                        reserved from the log so no two boards share one\n"

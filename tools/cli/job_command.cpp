@@ -83,6 +83,7 @@ int RunJob(Command command, const Arguments& args) {
     job.baudRate = options.baudRate;
     for (int k = 0; k < 8; ++k) job.options[k] = options.options[k];
     job.modeFlags = options.modeFlags;
+    job.skipBlank = !options.allBlocks;
     job.image.assign(buffer.Bytes().begin(), buffer.Bytes().end());
     job.repeat = options.repeat;
     job.stopOnFail = options.stopOnFail;

@@ -23,6 +23,10 @@ struct PassResult {
     std::string startedAt;      // UTC, ISO 8601
     std::optional<uint64_t> serialNumber;
     std::string notRun;         // why the pass never reached for the board (no serial number)
+    // Update: program blocks (data frames on the loader path) sent, and left
+    // out because they were all 0xFF where the job erased.
+    std::optional<uint32_t> blocksSent;
+    std::optional<uint32_t> blocksSkipped;
 };
 
 class JobSink {

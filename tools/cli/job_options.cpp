@@ -251,6 +251,9 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
         } else if (arg == "--no-verify") {
             if (!update) return refuse();
             options.verify = false;
+        } else if (arg == "--all-blocks") {
+            if (!update) return refuse();
+            options.allBlocks = true;
         } else if (arg == "--stop-on-fail") {
             if (!update) return refuse();
             options.stopOnFail = true;

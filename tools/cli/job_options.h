@@ -44,6 +44,7 @@ struct JobOptions {
     bool stopOnFail = false;
     uint32_t waitSeconds = 0;  // how long a pass looks for its board; 0: until stopped
     bool verify = true;        // update: check the image in flash where the part can tell
+    bool allBlocks = false;    // update: send blocks that are all 0xFF too
     // Records: --log names the store (a file or a postgresql:// URL); empty
     // leaves it to Setting.ini's [Log] section or the station's default file.
     std::string logTarget;

@@ -143,6 +143,8 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                 if (!r.recordId.empty()) run.String("recordId", r.recordId);
                 if (r.serialNumber) run.Add("serialNumber", std::to_string(*r.serialNumber));
                 if (!r.notRun.empty()) run.String("notRun", r.notRun);
+                if (r.blocksSent) run.Int("blocksSent", *r.blocksSent);
+                if (r.blocksSkipped) run.Int("blocksSkipped", *r.blocksSkipped);
                 runs.push_back(run.Text());
             }
         }

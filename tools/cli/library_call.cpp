@@ -17,7 +17,9 @@ constexpr int kWatchStepMs = 10;  // the window drives its progress bar at this 
 }  // namespace
 
 int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control,
-                    const CallLimits& limits) {
+                    const CallLimits& limits, KelpieUpdateOptions* update) {
+    const bool updating = kind == LibraryJob::Update || kind == LibraryJob::UpdateVerified;
+    if (update && updating && kind == LibraryJob::UpdateVerified) update->flags |= KelpieUpdateVerify;
     if (limits.timedOut) *limits.timedOut = false;
     if (limits.fellSilent) *limits.fellSilent = false;
     const uint64_t giveUpAt = limits.waitMs ? platform::MonotonicMs() + limits.waitMs : 0;
@@ -33,6 +35,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         inner = std::thread([&] {
             const int32_t r = kind == LibraryJob::Dump       ? DumpInfo(&job)
                               : kind == LibraryJob::Identify ? KelpieIdentify(&job)
+                              : update && updating           ? KelpieUpdate(&job, update)
                               : kind == LibraryJob::UpdateVerified ? KelpieUpdateVerified(&job)
                                                                    : UpdateMCU(&job);
             result.store(r & 0xFFFF);

@@ -28,8 +28,10 @@ struct CallLimits {
 };
 
 // Sets the progress cell to -1 and the stop cell to 0 first, as before every
-// call. Returns the low 16 bits of the result.
+// call. Returns the low 16 bits of the result. An update given `update` goes
+// through KelpieUpdate with those flags (and the verify of UpdateVerified),
+// which fills in its block counts.
 int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control,
-                    const CallLimits& limits = {});
+                    const CallLimits& limits = {}, KelpieUpdateOptions* update = nullptr);
 
 }  // namespace cli

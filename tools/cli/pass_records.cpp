@@ -63,6 +63,8 @@ public:
         r.files = plan_.files;
         r.serialNumber = result.serialNumber;
         r.resultCode = result.code;
+        r.blocksSent = result.blocksSent;
+        r.blocksSkipped = result.blocksSkipped;
         r.resultName = kelpie::ResultName(result.code);
         r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
         r.libraryVersion = libraryVersion_;

@@ -108,8 +108,15 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         job.stopFlag = &stop;
 
         bool timedOut = false, fellSilent = false;
+        const bool update = portJob.kind == LibraryJob::Update || portJob.kind == LibraryJob::UpdateVerified;
+        KelpieUpdateOptions blocks{sizeof(KelpieUpdateOptions), portJob.skipBlank ? uint32_t(KelpieUpdateSkipBlank) : 0u,
+                                   0, 0};
         result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control,
-                                  {portJob.waitMs, &timedOut, &fellSilent});
+                                  {portJob.waitMs, &timedOut, &fellSilent}, update ? &blocks : nullptr);
+        if (update) {
+            result.blocksSent = blocks.blocksSent;
+            result.blocksSkipped = blocks.blocksSkipped;
+        }
         result.elapsedMs = platform::TickCount() - start;
         // A board that did not answer in time is a board not found; the run goes on.
         timedOut = timedOut && result.code == ResultStopped;
@@ -134,6 +141,9 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         sink.End(result);
         if (const std::string more = WrongPartText(identity, PartName(portJob.partIndex)); !more.empty())
             sink.Note(more);
+        if (result.blocksSkipped.value_or(0) != 0)
+            sink.Note(std::to_string(*result.blocksSent) + " blocks sent, " + std::to_string(*result.blocksSkipped) +
+                      " left out: all 0xFF where the job erased (--all-blocks sends them)");
         if (timedOut)
             sink.Note("no board answered within " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
         if (fellSilent)

@@ -21,6 +21,7 @@ struct PortJob {
     int32_t baudRate = 115200;
     int32_t options[8] = {};
     uint8_t modeFlags = 0;
+    bool skipBlank = false;      // update: leave out blocks all 0xFF where the job erased
     std::vector<uint8_t> image;  // what an update programs
     uint32_t repeat = 1;         // 0: until stopped
     bool stopOnFail = false;

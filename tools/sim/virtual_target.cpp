@@ -14,9 +14,12 @@ namespace sim {
 namespace {
 
 // Between these polls of the host's tty rate; the fine one while a baud
-// switch is pending, so the moment the host follows is logged closely.
+// switch is pending, so the moment the host follows is logged to the
+// millisecond. Finer costs a wake-up (and a terminal ioctl) every few hundred
+// microseconds for the whole pause: with many targets at once that was most
+// of the machine, and a host's pause is hundreds of milliseconds.
 constexpr auto kRatePoll = std::chrono::milliseconds(10);
-constexpr auto kFineRatePoll = std::chrono::microseconds(250);
+constexpr auto kFineRatePoll = std::chrono::milliseconds(1);
 constexpr auto kFineRateWatch = std::chrono::seconds(5);
 
 timespec ToTimespec(SimClock::duration d) {
@@ -129,6 +132,10 @@ void VirtualTarget::Serve() {
                 e.at = now;
                 e.rate = hostRate;
                 lastHostRate = hostRate;
+                watchRateUntil_ = {};
+            } else if (!incoming.empty()) {
+                // A host that sends again after a switch has followed it or
+                // kept its rate: the rate read with these bytes is the one.
                 watchRateUntil_ = {};
             }
             hostRate_ = hostRate;

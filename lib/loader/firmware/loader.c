@@ -21,8 +21,10 @@ enum {
 static uint8_t frame[FRAME_MAX];
 static uint32_t programBase;
 static uint32_t programSize;
-/* How far from programBase this run has programmed; verify covers no more. */
-static uint32_t programmedEnd;
+/* Set once this run's start frame erased [programBase, programBase + programSize):
+ * from then on the range holds only what this run wrote, and 0xFF wherever no
+ * data frame came (the host leaves out frames that are all 0xFF, in any order). */
+static uint32_t programErased;
 
 static uint32_t BigEndian(const uint8_t *p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
@@ -84,8 +86,8 @@ static void Program(uint32_t length) {
     if (length == 18u) {
         programBase = BigEndian(&frame[8]);
         programSize = BigEndian(&frame[12]);
-        programmedEnd = 0;
-        Reply(CmdProgram, programSize == 0 || FlashErase(programBase, programSize));
+        programErased = programSize != 0 && FlashErase(programBase, programSize);
+        Reply(CmdProgram, programSize == 0 || programErased);
         return;
     }
     if (length != FRAME_MAX) {
@@ -106,7 +108,6 @@ static void Program(uint32_t length) {
         Refuse(CmdProgram);
         return;
     }
-    if (offset + 256u > programmedEnd) programmedEnd = offset + 256u;
     const uint8_t content[8] = {frame[8], frame[9], frame[10], frame[11], 0, 0, 0, 0};
     Answer('S', CmdProgram, content, sizeof content);
 }
@@ -121,10 +122,10 @@ static uint32_t Crc32(const uint8_t *p, uint32_t count) {
     return ~crc;
 }
 
-/* The CRC of exactly what this run programmed, and nothing else: a protected
- * chip's own firmware must not be readable through it. */
+/* The CRC of exactly the range this run erased and programmed, and nothing
+ * else: a protected chip's own firmware must not be readable through it. */
 static void Verify(uint32_t length) {
-    if (length != 5u || programSize == 0u || programmedEnd < programSize) {
+    if (length != 5u || !programErased) {
         Refuse(CmdVerify);
         return;
     }

@@ -16,8 +16,8 @@ namespace {
 
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
 // E pass code ms portError-hex data-hex identity-hex record-hex, where the
-// record is its id, start, serial number and why the pass did not run, between
-// tabs. Lines to a child: S (stop), Y, N.
+// record is its id, start, serial number, why the pass did not run and the
+// blocks sent and left out (empty when not an update), between tabs. Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -65,7 +65,9 @@ public:
                           std::to_string(r.elapsedMs) + " " + Hex(r.portError) + " " +
                           Hex(std::string(r.data.begin(), r.data.end())) + " " + Hex(r.identityJson) + " " +
                           Hex(r.recordId + "\t" + r.startedAt + "\t" +
-                              (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun) +
+                              (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun + "\t" +
+                              (r.blocksSent ? std::to_string(*r.blocksSent) : "") + "\t" +
+                              (r.blocksSkipped ? std::to_string(*r.blocksSkipped) : "")) +
                           "\n");
     }
     void Tick() override {}
@@ -129,10 +131,19 @@ struct Child {
     uint32_t number = 0;  // of its next message line: each port counts its own
 };
 
-[[noreturn]] void RunChild(const PortsRun& run, size_t index, int reportFd, int controlFd) {
+[[noreturn]] void RunChild(const PortsRun& run, size_t index, int reportFd, int controlFd, int startFd) {
     setpgid(0, 0);  // Ctrl-C at the terminal reaches the parent only; it passes the stop on
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
+    // Waits, using no processor, until every port has its process: a port
+    // started early would take the processor from the forks of the later ones.
+    // End of file instead of its byte: the parent gave up before all began.
+    char go = 0;
+    ssize_t n;
+    while ((n = read(startFd, &go, 1)) < 0 && errno == EINTR) {
+    }
+    if (n != 1) _exit(0);
+    close(startFd);
     ReportSink sink(reportFd);
     ChildControl control(controlFd, sink, run.lock, run.canAsk);
     RunPort(*run.job, run.ports[index], sink, control);
@@ -181,11 +192,13 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
                     if (tab == std::string::npos) break;
                     at = tab + 1;
                 }
-                parts.resize(4);
+                parts.resize(6);
                 r.recordId = parts[0];
                 r.startedAt = parts[1];
                 if (!parts[2].empty()) r.serialNumber = std::stoull(parts[2]);
                 r.notRun = parts[3];
+                if (!parts[4].empty()) r.blocksSent = uint32_t(std::stoul(parts[4]));
+                if (!parts[5].empty()) r.blocksSkipped = uint32_t(std::stoul(parts[5]));
                 r.identityJson = Unhex(identity);
                 r.pass = pass;
                 r.code = code;
@@ -214,29 +227,35 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
     results.assign(run.ports.size(), {});
     std::vector<Child> children(run.ports.size());
     std::fflush(nullptr);  // nothing buffered may be printed twice
+    // One byte each once all are forked; closed without them, the processes
+    // already made end without touching their ports.
+    int start[2];
+    if (pipe2(start, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    auto giveUp = [&](const std::string& why) {
+        error = why;
+        close(start[0]);
+        close(start[1]);
+        return false;
+    };
     for (size_t i = 0; i < run.ports.size(); ++i) {
         int report[2], control[2];
-        if (pipe2(report, O_CLOEXEC) != 0) {
-            error = std::string("cannot make a pipe: ") + std::strerror(errno);
-            return false;
-        }
-        if (pipe2(control, O_CLOEXEC) != 0) {
-            error = std::string("cannot make a pipe: ") + std::strerror(errno);
-            return false;
-        }
+        if (pipe2(report, O_CLOEXEC) != 0) return giveUp(std::string("cannot make a pipe: ") + std::strerror(errno));
+        if (pipe2(control, O_CLOEXEC) != 0) return giveUp(std::string("cannot make a pipe: ") + std::strerror(errno));
         const pid_t pid = fork();
-        if (pid < 0) {
-            error = std::string("cannot start a process for ") + run.ports[i] + ": " + std::strerror(errno);
-            return false;
-        }
+        if (pid < 0)
+            return giveUp(std::string("cannot start a process for ") + run.ports[i] + ": " + std::strerror(errno));
         if (pid == 0) {
             close(report[0]);
             close(control[1]);
+            close(start[1]);
             for (size_t j = 0; j < i; ++j) {
                 close(children[j].report);
                 close(children[j].control);
             }
-            RunChild(run, i, report[1], control[0]);
+            RunChild(run, i, report[1], control[0], start[0]);
         }
         close(report[1]);
         close(control[0]);
@@ -249,6 +268,9 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
     std::vector<pid_t> pids;
     for (const Child& c : children) pids.push_back(c.pid);
     SetAbortProcesses(pids.data(), int(pids.size()));
+    WriteAll(start[1], std::string(children.size(), 'g'));  // all begin
+    close(start[0]);
+    close(start[1]);
 
     bool stopSent = false;
     for (;;) {
