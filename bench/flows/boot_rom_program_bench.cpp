@@ -2,7 +2,7 @@
 // how close the whole update comes to the time the bytes need on the wire.
 // Reports wall / wire minimum (bytes both ways x 10 bits / baud, plus the
 // fixed 600 ms pause of the rate switch). Asserts nothing.
-#include "largest_boot_rom_update.h"
+#include "sparse_update.h"
 #include "paced_update.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // 115200 and at 460800 (the argument): three passes, each with the loader downloaded afresh and run on the
 // chip's emulated core. Reports wall / wire minimum (bytes both ways x 10
 // bits at the rate each went at). Asserts nothing.
-#include "largest_boot_rom_update.h"
+#include "sparse_update.h"
 #include "paced_update.h"
 
 namespace {
