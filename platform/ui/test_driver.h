@@ -88,4 +88,15 @@ void CloseWindow(Dialog& dialog);  // the close box of the title bar
 Rect ControlRect(const Dialog& dialog, int id);
 bool IsMenuItemEnabled(const Dialog& dialog, int id);
 
+// Message boxes shown to a person (no prompt responder set).
+struct MessageBoxState {
+    std::u16string text;
+    std::vector<std::u16string> buttons;  // their words, left to right
+    std::u16string focused;               // the button Enter or Space would press
+};
+// The message box that is up, if one is.
+std::optional<MessageBoxState> ShownMessageBox();
+// A key press on the box that is up, as a user at the keyboard (Key::Return, Key::Space).
+void PressKeyOnMessageBox(Key key);
+
 }  // namespace ui::test

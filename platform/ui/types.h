@@ -105,6 +105,7 @@ inline constexpr int IDNO = 7;
 inline constexpr uint32_t MB_OK = 0x00;
 inline constexpr uint32_t MB_YESNO = 0x04;
 inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;  // the second button (No) has the focus
 
 // Notification codes carried by a command from a control.
 inline constexpr uint16_t BN_CLICKED = 0;
