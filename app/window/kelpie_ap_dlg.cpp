@@ -390,7 +390,9 @@ void CKelpie_APDlg::OnCancel() {
 void CKelpie_APDlg::OnBnClickedLoad() {
     ui::OpenFileRequest request;
     request.filters = {{u"Inter Hex/Binary (*.hex; *.bin)", u"*.hex;*.bin"}, {u"All Files (*.*)", u"*.*"}};
-    request.initialFolder = loadFilePath_;
+    // Nothing loaded yet: the user's home, not the folder the program works in
+    // (the settings folder, for the library's sake).
+    request.initialFolder = loadFilePath_.empty() ? platform::Utf8ToUtf16(HomeFolder()) : loadFilePath_;
     const std::optional<std::u16string> chosen = ui::OpenFileDialog(request, this);
     if (!chosen) return;
     const std::string path = platform::Utf16ToUtf8(*chosen);

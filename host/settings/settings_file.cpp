@@ -33,6 +33,14 @@ std::string ProgramDir() {
     return dir;
 }
 
+std::string HomeFolder() {
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env == '/') home = env;
+    else if (const passwd* user = getpwuid(geteuid()); user && user->pw_dir && *user->pw_dir == '/') home = user->pw_dir;
+    if (!home.empty() && home.back() != '/') home += '/';
+    return home;
+}
+
 std::string LocateSettingsFile(const std::string& programDir) {
     if (KeepsSettingsBesideItself(programDir)) return programDir + "Setting.ini";
     std::string config;

@@ -10,6 +10,10 @@ namespace kelpie {
 // The program's folder (with its trailing '/'), from the running executable.
 std::string ProgramDir();
 
+// The user's home folder (with its trailing '/'), from $HOME or else the
+// user database; empty when the user has none.
+std::string HomeFolder();
+
 // Setting.ini beside the program when it is a copy in a folder of the user's
 // own; for a program installed with the system (or in a shared folder), in
 // the user's config folder ($XDG_CONFIG_HOME/kelpie/, else ~/.config/kelpie/),
