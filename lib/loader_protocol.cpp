@@ -6,6 +6,7 @@
 #include "lib/job_cells.h"
 #include "lib/link.h"
 #include "lib/step_codes.h"
+#include "lib/step_report.h"
 #include "platform/message_box.h"
 
 namespace kelpie {
@@ -115,6 +116,7 @@ uint16_t LoaderProgram(const JobRequest* job) {
     std::array<uint8_t, 269> frame;  // reused for every block
     uint64_t accumulator = 0;
     for (uint32_t n = 1; n <= blocks; ++n) {
+        ReportStep(KelpieStepBlock, n);
         frame.fill(0xFF);  // a short last block goes out 0xFF-padded
         LoaderFrameHead(frame.data(), 269, LoaderCmdProgram);
         PutBigEndian32(&frame[4], blocks);

@@ -9,6 +9,7 @@
 #include "lib/job_cells.h"
 #include "lib/link.h"
 #include "lib/rom_steps.h"
+#include "lib/step_report.h"
 #include "lib/step_codes.h"
 
 namespace kelpie {
@@ -32,8 +33,10 @@ uint16_t RomProgram(const JobRequest* job) {
     std::array<uint8_t, kBlockSize + 4> area;  // one block area for the whole image
     uint32_t offset = 0;
     uint64_t accumulator = 0;
+    uint32_t told = 0;  // a block the target wants again is not a new step
 
     while (offset < size) {
+        if (offset / kBlockSize + 1 != told) ReportStep(KelpieStepBlock, told = offset / kBlockSize + 1);
         area.fill(0xFF);
         const uint32_t length = std::min(size - offset, kBlockSize);
         uint8_t parameters[5];

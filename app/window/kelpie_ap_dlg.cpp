@@ -8,6 +8,8 @@
 #include "host/image/load_result.h"
 #include "app/jobs/message_line.h"
 #include "app/resources/resources.h"
+#include "host/texts/added_text.h"
+#include "host/texts/records_text.h"
 #include "host/texts/series_names.h"
 #include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
@@ -66,9 +68,10 @@ bool CKelpie_APDlg::OnInitDialog() {
     BuildMenu();
     // Trouble with the records is said in the message pane, once per kind;
     // the jobs go on whatever it is.
-    records_ = WindowRecords::FromSettings(settings_.Log(), [this, alive = alive_](const std::string& text) {
-        ui::PostToUiThread([this, alive, text] {
-            if (alive->load()) AppendMessage(platform::Utf8ToUtf16(text) + u"\r\n");
+    records_ = WindowRecords::FromSettings(settings_.Log(), [this, alive = alive_](const records::Trouble& trouble) {
+        ui::PostToUiThread([this, alive, trouble] {
+            if (alive->load())
+                AppendMessage(platform::Utf8ToUtf16(RecordsTroubleText(trouble, language_)) + u"\r\n");
         });
     });
     // The library's questions come up as boxes of this window.
@@ -178,6 +181,10 @@ void CKelpie_APDlg::ApplyLanguage(int32_t lang) {
                                              {IDC_DUMP_INFO, 27},     {IDC_LOAD, 28},    {IDC_ASSISTANT, 29},
                                              {IDC_CLEAR_MESSAGE, 58}, {IDC_EXIT, 30}};
     for (const auto& [id, entry] : texts) SetDlgItemText(id, std::u16string(UiTextOf(entry, lang)));
+    // The boxes the window and the library show answer in the window's language.
+    ui::SetButtonTexts({std::u16string(AddedTextOf(added::ButtonYes, lang)),
+                        std::u16string(AddedTextOf(added::ButtonNo, lang)),
+                        std::u16string(AddedTextOf(added::ButtonOk, lang))});
 }
 
 void CKelpie_APDlg::SelectStoredPart() {

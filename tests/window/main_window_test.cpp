@@ -1,6 +1,10 @@
 // The main window: start-up, lists, options, languages and settings.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
+#include "platform/ui/ui_thread.h"
 #include "platform/utf.h"
 
 #include "host/settings/settings_file.h"
@@ -81,6 +85,24 @@ TEST_F(MainWindow, AStoredPartThatDoesNotExistFallsBackToTheFirst) {
     EXPECT_EQ(Selected(IDC_PART), u"RZ-310");
 }
 
+// The buttons of a Yes/No box of the window, as a person sees them (answered No).
+std::vector<std::u16string> ButtonsOfABox(CKelpie_APDlg& w) {
+    std::optional<uit::MessageBoxState> seen;
+    int tries = 0;
+    std::function<void()> look = [&] {
+        if ((seen = uit::ShownMessageBox())) return uit::PressKeyOnMessageBox(ui::Key::Return);
+        if (++tries < 1000) ui::PostToUiThread(look);
+    };
+    ui::PostToUiThread(look);
+    ui::MessageBox(u"?", ui::MB_YESNO | ui::MB_DEFBUTTON2, {}, &w);
+    if (!seen) return {};
+    std::vector<std::u16string> buttons = seen->buttons;
+    std::sort(buttons.begin(), buttons.end(), [](const std::u16string& a, const std::u16string& b) {
+        return (a == u"是" || a == u"Yes") > (b == u"是" || b == u"Yes");
+    });
+    return buttons;
+}
+
 TEST_F(MainWindow, Languages) {
     struct Case {
         const char* file;
@@ -109,9 +131,11 @@ TEST_F(MainWindow, Languages) {
     EXPECT_EQ(w.GetDlgItemText(IDC_OPTION_FIRST), u"RD_PROT (LOCK)") << "option names are the catalogue's";
     EXPECT_EQ(w.GetWindowText(), u"norvale Kelpie v1.3.0.1");
     EXPECT_TRUE(uit::CaptureToPng(w, Screenshot("main_window_chinese.png")));
+    EXPECT_EQ(ButtonsOfABox(w), (std::vector<std::u16string>{u"是", u"否"})) << "the boxes speak the window's language";
     uit::ChooseMenuItem(w, IDM_ENGLISH);
     EXPECT_EQ(SettingsFile(settingsPath_).Language(), 0);
     EXPECT_EQ(w.GetDlgItemText(IDC_LABEL_PORT), u"Port No : ");
+    EXPECT_EQ(ButtonsOfABox(w), (std::vector<std::u16string>{u"Yes", u"No"}));
 }
 
 TEST_F(MainWindow, CheckBoxesFeedTheJobAndExcludeEachOther) {

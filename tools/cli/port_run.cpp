@@ -8,6 +8,9 @@
 #include "tools/cli/identity_text.h"
 #include "platform/serial_port.h"
 #include "platform/tick.h"
+#include "host/texts/added_text.h"
+#include "host/texts/records_text.h"
+#include "tools/cli/output_language.h"
 
 namespace cli {
 namespace {
@@ -59,6 +62,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             failed.pass = 1;
             failed.code = ResultComOpenFailed;
             failed.portError = platform::SerialOpenErrorText(open->Result(), port);
+            failed.portErrorText = kelpie::SerialOpenText(open->Result(), port, OutputLanguage());
             failed.elapsedMs = platform::TickCount() - start;
             if (log) log->AfterPass({port, linkKind, startedMs, nullptr}, failed);
             sink.End(failed);
@@ -114,7 +118,10 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         KelpieIdentity identity{};
         if (KelpieGetIdentity(&job, &identity)) result.identityJson = IdentityJson(identity);
         const bool portGone = KelpieLinkLost(&job) != 0;
-        if (portGone) result.portError = port + ": the port went away (unplugged or hung up)";
+        if (portGone) {
+            result.portError = port + ": the port went away (unplugged or hung up)";
+            result.portErrorText = kelpie::AddedTextFill(kelpie::added::PortWentAway, OutputLanguage(), {port});
+        }
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         if (log) log->AfterPass({port, linkKind, startedMs, identity.found ? &identity : nullptr}, result);
@@ -122,7 +129,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         if (const std::string more = WrongPartText(identity, PartName(portJob.partIndex)); !more.empty())
             sink.Note(more);
         if (timedOut)
-            sink.Note("no board answered within " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
+            sink.Note(kelpie::AddedTextFill(kelpie::added::WaitRanOut, OutputLanguage(), {std::to_string(portJob.waitMs / 1000)}));
         results.push_back(result);
 
         if (control.StopRequested() || (EndsRepetition(result.code) && !timedOut) || portGone) break;

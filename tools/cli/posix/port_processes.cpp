@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/texts/added_text.h"
 #include "tools/cli/console_job.h"
 #include "tools/cli/interrupts.h"
 
@@ -16,8 +17,8 @@ namespace {
 
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
 // E pass code ms portError-hex data-hex identity-hex record-hex, where the
-// record is its id, start, serial number and why the pass did not run, between
-// tabs. Lines to a child: S (stop), Y, N.
+// record is its id, start, serial number, why the pass did not run and the
+// port's error in the run's language, between tabs. Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -65,7 +66,8 @@ public:
                           std::to_string(r.elapsedMs) + " " + Hex(r.portError) + " " +
                           Hex(std::string(r.data.begin(), r.data.end())) + " " + Hex(r.identityJson) + " " +
                           Hex(r.recordId + "\t" + r.startedAt + "\t" +
-                              (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun) +
+                              (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun + "\t" +
+                              r.portErrorText) +
                           "\n");
     }
     void Tick() override {}
@@ -181,11 +183,12 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
                     if (tab == std::string::npos) break;
                     at = tab + 1;
                 }
-                parts.resize(4);
+                parts.resize(5);
                 r.recordId = parts[0];
                 r.startedAt = parts[1];
                 if (!parts[2].empty()) r.serialNumber = std::stoull(parts[2]);
                 r.notRun = parts[3];
+                r.portErrorText = parts[4];
                 r.identityJson = Unhex(identity);
                 r.pass = pass;
                 r.code = code;
@@ -196,7 +199,7 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
             }
             child.inPass = false;
             view.End(int(slot), PassText(r, run.column, view.Language()), r.elapsedMs);
-            if (!r.portError.empty()) view.Note(int(slot), r.portError);
+            if (!r.portError.empty()) view.Note(int(slot), PortErrorLine(r));
             if (!r.notRun.empty()) view.Note(int(slot), r.notRun);
             results.push_back(r);
             break;
@@ -298,7 +301,7 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
             lost.pass = child.pass;
             lost.lost = true;
             view.End(int(i), "", 0);
-            view.Note(int(i), "the process serving this port ended without a result");
+            view.Note(int(i), kelpie::AddedTextUtf8(kelpie::added::ProcessLost, view.Language()));
             results[i].push_back(lost);
         }
         close(child.report);
