@@ -14,7 +14,7 @@
 #include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/window/main_dialog_template.h"
-#include "app/window/port_probe.h"
+#include "host/ports/port_list.h"
 #include "platform/tick.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/ui_thread.h"
@@ -45,6 +45,7 @@ CKelpie_APDlg::CKelpie_APDlg(std::string settingsPath)
     Bind(IDC_SERIES, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangeSeries);
     Bind(IDC_PART, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangePart);
     Bind(IDC_PORT, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangePort);
+    Bind(IDC_PORT, ui::CBN_DROPDOWN, &CKelpie_APDlg::OnCbnDropdownPort);
     Bind(IDC_LOAD, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedLoad);
     Bind(IDC_EXIT, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedExit);
     Bind(IDC_DUMP_INFO, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedDumpInfo);
@@ -114,11 +115,8 @@ bool CKelpie_APDlg::OnInitDialog() {
     language_ = settings_.Language();
     ApplyLanguage(language_);
 
-    ComboResetContent(IDC_PORT);
-    ComboAddString(IDC_PORT, u"VB60");
-    ComboAddString(IDC_PORT, u"VB40");
-    for (const std::string& port : ProbeSerialPorts()) ComboAddString(IDC_PORT, platform::Utf8ToUtf16(port));
-    ComboSetCurSel(IDC_PORT, 0);
+    FillPortList();
+    ComboSetCurSel(IDC_PORT, PreselectedPort(ports_, platform::Utf16ToUtf8(settings_.LastPort())));
     OnCbnSelchangePort();
 
     updateTips_ = settings_.UpdateTips();
@@ -181,6 +179,8 @@ void CKelpie_APDlg::ApplyLanguage(int32_t lang) {
                                              {IDC_DUMP_INFO, 27},     {IDC_LOAD, 28},    {IDC_ASSISTANT, 29},
                                              {IDC_CLEAR_MESSAGE, 58}, {IDC_EXIT, 30}};
     for (const auto& [id, entry] : texts) SetDlgItemText(id, std::u16string(UiTextOf(entry, lang)));
+    for (size_t i = 0; i < ports_.size(); ++i)
+        ComboSetItemDetail(IDC_PORT, int(i), platform::Utf8ToUtf16(PortChoiceText(ports_[i], lang)));
     // The boxes the window and the library show answer in the window's language.
     ui::SetButtonTexts({std::u16string(AddedTextOf(added::ButtonYes, lang)),
                         std::u16string(AddedTextOf(added::ButtonNo, lang)),
@@ -260,6 +260,33 @@ void CKelpie_APDlg::OnCbnSelchangePart() {
     EnableControl(IDC_EXTERNAL_RESET, !loader);
 }
 
+void CKelpie_APDlg::FillPortList() {
+    ports_ = ListPortChoices();
+    ComboResetContent(IDC_PORT);
+    for (size_t i = 0; i < ports_.size(); ++i) {
+        const int index = ComboAddString(IDC_PORT, platform::Utf8ToUtf16(ports_[i].port));
+        ComboSetItemDetail(IDC_PORT, index, platform::Utf8ToUtf16(PortChoiceText(ports_[i], language_)));
+    }
+}
+
+void CKelpie_APDlg::OnCbnDropdownPort() {
+    // Read again each time it opens: a port that went away goes, a new one comes.
+    const std::u16string chosen = ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT));
+    FillPortList();
+    const int index = chosen.empty() ? -1 : ComboFindStringExact(IDC_PORT, chosen);
+    ComboSetCurSel(IDC_PORT, index);
+    if (index < 0 && !chosen.empty()) OnCbnSelchangePort();
+}
+
+void CKelpie_APDlg::SayWhyThePortCannotBeOpened() {
+    const int index = ComboGetCurSel(IDC_PORT);
+    if (index < 0 || size_t(index) >= ports_.size() || ports_[size_t(index)].device.accessible) return;
+    platform::SerialOpenResult denied;
+    denied.error = platform::SerialOpenError::PermissionDenied;
+    AppendMessage(platform::Utf8ToUtf16(SerialOpenText(denied, ports_[size_t(index)].device.path, language_)) +
+                  u"\r\n");
+}
+
 void CKelpie_APDlg::OnCbnSelchangePort() {
     ComboResetContent(IDC_BAUD);
     ComboResetContent(IDC_CHECK_RATE);
@@ -282,6 +309,7 @@ void CKelpie_APDlg::OnCbnSelchangePort() {
     }
     ComboSetCurSel(IDC_BAUD, 0);
     ComboSetCurSel(IDC_CHECK_RATE, 0);
+    SayWhyThePortCannotBeOpened();
 }
 
 bool CKelpie_APDlg::OnCommand(int id, uint16_t code) {
@@ -386,6 +414,7 @@ void CKelpie_APDlg::ClearBufferInfo() {
 void CKelpie_APDlg::OnBnClickedExit() {
     settings_.SetLastPartNo(job_.partIndex);
     settings_.SetLoadFilePath(loadFilePath_);
+    if (ComboGetCurSel(IDC_PORT) >= 0) settings_.SetLastPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT)));
     EndDialog(ui::IDCANCEL);
 }
 

@@ -96,6 +96,14 @@ std::u16string SettingsFile::LoadFilePath() const {
     return value == u"NULL" ? std::u16string() : value;
 }
 
+std::u16string SettingsFile::LastPort() const {
+    return platform::ProfileGetString(path_, kSection, u"LastPort", u"");
+}
+
+bool SettingsFile::SetLastPort(const std::u16string& port) const {
+    return Written(platform::ProfileWriteString(path_, kSection, u"LastPort", port));
+}
+
 bool SettingsFile::SetLastPartNo(int32_t partIndex) const {
     return Written(platform::ProfileWriteString(path_, kSection, u"LastPartNo", Decimal(partIndex)));
 }

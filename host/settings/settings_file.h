@@ -47,12 +47,15 @@ public:
     // The folder of the last image file, or empty when none is known ("NULL").
     std::u16string LoadFilePath() const;
     LogSettings Log() const;
+    // The port chosen when the program last ended; empty when none is known.
+    std::u16string LastPort() const;
 
     // Failed writes are not reported to the user; the result tells tests.
     bool SetLastPartNo(int32_t partIndex) const;
     bool SetLanguage(int32_t language) const;
     bool SetUpdateTips(int32_t value) const;
     bool SetLoadFilePath(const std::u16string& folder) const;
+    bool SetLastPort(const std::u16string& port) const;
 
 private:
     std::string path_;

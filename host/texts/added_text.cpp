@@ -59,6 +59,15 @@ const char16_t* const AddedText[added::Count] = {
     u"%1: permission denied\0%1：没有权限",
     u"%1: %2\0%1：%2",
     u"DUT is currently Unlock, do you want to Lock ?\0DUT当前处于解锁状态，您要上锁吗？",
+    u"adapter, connected: %1\0适配器，已连接：%1",
+    u"adapter, not connected\0适配器，未连接",
+    u"adapter, %1\0适配器，%1",
+    u"USB serial\0USB 串口",
+    u"USB modem (ACM)\0USB 调制解调器 (ACM)",
+    u"serial port (UART)\0串口 (UART)",
+    u"serial %1\0序列号 %1",
+    u"virtual target %1\0虚拟芯片 %1",
+    u"no access\0无权访问",
 };
 
 std::u16string_view AddedTextOf(int32_t entry, int32_t language) {

@@ -68,6 +68,15 @@ enum Entry : int32_t {
     PortDenied,
     PortFailed,
     LockQuestion,  // the library's own question, in both its languages
+    PortAdapterConnected,
+    PortAdapterNotConnected,
+    PortAdapterPointed,
+    PortUsbSerial,
+    PortUsbModem,
+    PortUart,
+    PortSerialNumber,
+    PortVirtualTarget,
+    PortNoAccess,
     Count
 };
 }  // namespace added

@@ -80,6 +80,10 @@ bool CaptureToPng(Dialog& dialog, const std::string& path);
 // Dialog controls, acted on as a user would.
 void Click(Dialog& dialog, int id);  // nothing happens on a disabled or hidden control
 void ChooseComboEntry(Dialog& dialog, int id, int index);
+// Opens the drop-down list as a click on its arrow does, and closes it again.
+void OpenDropDown(Dialog& dialog, int id);
+// The open drop-down list as the user sees it (it opens, as on a click, and closes again).
+bool CaptureDropDownToPng(Dialog& dialog, int id, const std::string& path);
 void TypeInto(Dialog& dialog, int id, std::u32string_view text);
 void ChooseMenuItem(Dialog& dialog, int id);
 void PressEscape(Dialog& dialog);

@@ -28,20 +28,22 @@ const char* PartsUsage() {
            "the data area, how the part is programmed (boot ROM or RAM loader), and its\n"
            "options (* marks an option that is on unless --no-option turns it off).\n"
            "\n"
-           "  --json    one JSON document on standard output\n";
+           "  --json    one JSON document on standard output\n"
+           "  --lang    the language of the list (default: from the locale)\n";
 }
 
 const char* PortsUsage() {
-    return "usage: kelpie ports [--json]\n"
+    return "usage: kelpie ports [--json] [--lang en|zh]\n"
            "\n"
            "Lists the ports a job can use: the adapters VB60 and VB40, connected (with\n"
-           "their device, USB id and serial number) or not, the serial devices of this\n"
+           "their device, USB id, name and serial number) or not, the serial devices of this\n"
            "system (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS* with a UART behind them; on\n"
            "USB with the USB id, serial number and /dev/serial/by-id/ name, which --port\n"
            "also takes) and the virtual targets that kelpie-sim announces. A device you\n"
            "may not open is marked, with what to do about it.\n"
            "\n"
-           "  --json    one JSON document on standard output\n";
+           "  --json    one JSON document on standard output\n"
+           "  --lang    the language of the list (default: from the locale)\n";
 }
 
 const char* DumpUsage() {

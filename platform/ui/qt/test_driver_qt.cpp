@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -243,6 +244,23 @@ void ChooseComboEntry(Dialog& dialog, int id, int index) {
     if (!cb || !cb->isEnabled() || index < 0 || index >= cb->count()) return;
     cb->setCurrentIndex(index);
     emit cb->activated(index);
+}
+
+void OpenDropDown(Dialog& dialog, int id) {
+    auto* cb = qobject_cast<QComboBox*>(ControlWidget(dialog, id));
+    if (!cb || !cb->isEnabled()) return;
+    cb->showPopup();
+    cb->hidePopup();
+}
+
+bool CaptureDropDownToPng(Dialog& dialog, int id, const std::string& path) {
+    auto* cb = qobject_cast<QComboBox*>(ControlWidget(dialog, id));
+    if (!cb || !cb->isEnabled()) return false;
+    cb->showPopup();
+    ProcessEvents();
+    const bool saved = cb->view()->window()->grab().save(QString::fromStdString(path), "PNG");
+    cb->hidePopup();
+    return saved;
 }
 
 void TypeInto(Dialog& dialog, int id, std::u32string_view text) {
