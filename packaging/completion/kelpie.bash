@@ -39,7 +39,8 @@ _kelpie() {
   local job="--part --port --check-rate --wait --log --no-log --station -q --quiet -v --verbose"
   local options
   case $command in
-    parts|ports) options="--json --help" ;;
+    parts) options="--json --help" ;;
+    ports) options="--json --lang --help" ;;
     info) options="$common $job" ;;
     dump) options="$common $job --output" ;;
     update)
@@ -50,7 +51,7 @@ _kelpie() {
     log)
       options="--log --since --until --part --port --station --result --serial --limit --json --csv --output --lang --help"
       if [ "$COMP_CWORD" -eq 2 ] && [[ $cur != -* ]]; then
-        COMPREPLY=($(compgen -W "report" -- "$cur"))
+        COMPREPLY=($(compgen -W "report summary" -- "$cur"))
         return
       fi ;;
   esac

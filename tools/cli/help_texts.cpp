@@ -178,10 +178,14 @@ const char* Hex2BinUsage() {
 const char* LogUsage() {
     return "usage: kelpie log [filters] [--json | --csv]\n"
            "       kelpie log report --output FILE.html [filters]\n"
+           "       kelpie log summary [filters]\n"
            "\n"
            "Lists the records that dump, info and update keep of every pass, oldest\n"
-           "first, or writes one self-contained HTML page: boards per hour, yield per\n"
-           "part and per station, failures by result, the slowest passes.\n"
+           "first, or writes one self-contained HTML page (printable on A4): yield and\n"
+           "passes an hour per part, station, port and image and over time, failures by\n"
+           "cause as a Pareto, cycle times per part, boards against passes where serial\n"
+           "numbers are in use, the slowest passes. summary writes the same figures as\n"
+           "one JSON document.\n"
            "\n"
            "  --log FILE|URL        the records to read (default: as update keeps them)\n"
            "  --since TIME          from this time on (UTC; 2026-12-01 or 2026-12-01T08:00)\n"
@@ -195,6 +199,7 @@ const char* LogUsage() {
            "  --json                one JSON document\n"
            "  --csv                 comma-separated values with a header line\n"
            "  -o, --output FILE     report: the page to write\n"
+           "  --lang en|zh          report, summary: language of the result texts\n"
            "  -h, --help            this text\n";
 }
 
