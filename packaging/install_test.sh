@@ -51,7 +51,14 @@ $sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK
 step "kelpie parts"
 /usr/bin/kelpie --version
 /usr/bin/kelpie parts | grep -q '^RZ-510'
-[ -f /usr/share/bash-completion/completions/kelpie ]
+# Tab after "kelpie up" and after "kelpie update -p RZ-5".
+complete_words() {
+  bash -c 'source /usr/share/bash-completion/completions/kelpie
+           COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _kelpie; echo "${COMPREPLY[*]}"' _ "$@"
+}
+[ "$(complete_words kelpie up)" = "update" ]
+[ "$(complete_words kelpie update -p RZ-5)" = "RZ-510" ]
+[ "$(complete_words kelpie log --j)" = "--json" ]
 
 step "an update through kelpie-sim"
 head -c 6000 /dev/urandom >"$WORK/app.bin"
