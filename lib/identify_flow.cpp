@@ -7,6 +7,7 @@
 #include "lib/loader_protocol.h"
 #include "lib/part_catalogue.h"
 #include "lib/step_codes.h"
+#include "lib/step_report.h"
 
 namespace kelpie {
 namespace {
@@ -20,11 +21,13 @@ uint16_t IdentifyFlow(JobRequest* job) {
     if (row && row->updatePath == kUpdatePathLoader) {
         // Its boot ROM answers framed requests at its own rate; a ping is all it takes.
         if (LinkOpen(500, kLoaderBootRomRate) != StepDone) return ResultNoDevice;
+        ReportStep(KelpieStepHandshake);
         const uint16_t ping = LoaderPing();  // closes the link when it fails
         if (ping != ResultPass) return ping;
         NoteLoaderIdentity(job);
         return LinkClose() != StepDone ? uint16_t(ResultCloseFailed) : uint16_t(ResultPass);
     }
+    ReportStep(KelpieStepHandshake);
     const uint16_t handshake = BootHandshake(job);
     if (handshake == StepStopped) {
         BootFinish();

@@ -5,6 +5,7 @@
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
 #include "lib/step_codes.h"
+#include "lib/step_report.h"
 
 namespace kelpie {
 
@@ -20,6 +21,7 @@ uint16_t DumpInfoFlow(JobRequest* job) {
     if (!row) return ResultDeviceId;  // no part chosen: no target can be the right one
     if (!job->buffer) return ResultInfoFailed;
 
+    ReportStep(KelpieStepHandshake);
     const uint16_t handshake = BootHandshake(job);
     if (handshake == StepStopped) {
         BootFinish();

@@ -6,6 +6,7 @@
 #include "lib/job_cells.h"
 #include "lib/link.h"
 #include "lib/step_codes.h"
+#include "lib/step_report.h"
 #include "platform/message_box.h"
 
 namespace kelpie {
@@ -130,6 +131,7 @@ uint16_t LoaderProgram(const JobRequest* job, ProgramTally* tally) {
             ++tally->skipped;
             continue;
         }
+        ReportStep(KelpieStepBlock, n);
         frame.fill(0xFF);  // a short last block goes out 0xFF-padded
         LoaderFrameHead(frame.data(), 269, LoaderCmdProgram);
         PutBigEndian32(&frame[4], blocks);

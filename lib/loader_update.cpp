@@ -8,6 +8,7 @@
 #include "lib/option_words.h"
 #include "lib/part_catalogue.h"
 #include "lib/step_codes.h"
+#include "lib/step_report.h"
 
 namespace kelpie {
 namespace {
@@ -16,27 +17,40 @@ constexpr uint32_t kBootRomRate = 9600;
 
 // Ping, raise the rate, download the loader: the start of every pass.
 uint16_t StartLoader(JobRequest* job) {
+    ReportStep(KelpieStepHandshake);
     uint16_t r = LoaderPing();
     if (r == ResultPass) NoteLoaderIdentity(job);
-    if (r == ResultPass) r = LoaderSetBaud(job);
-    if (r == ResultPass) r = LoaderLoadRam(job);
+    if (r == ResultPass) {
+        ReportStep(KelpieStepRate, uint32_t(job->baudRate));
+        r = LoaderSetBaud(job);
+    }
+    if (r == ResultPass) {
+        ReportStep(KelpieStepLoader);
+        r = LoaderLoadRam(job);
+    }
     return r;
 }
 
 // What the third pass does once the loader runs; returns the pending result.
 uint16_t ProgramPass(JobRequest* job, const PartRecord& row, bool verify, ProgramTally* tally) {
     uint16_t r = LoaderProgram(job, tally);
-    if (r == ResultPass && verify) r = LoaderVerify(job);
+    if (r == ResultPass && verify) {
+        ReportStep(KelpieStepVerify);
+        r = LoaderVerify(job);
+    }
     if (r != ResultPass) return r;
 
     uint32_t words[kMaxOptionWords] = {};
     EncodeOptions(job->partIndex, job->options, words);
+    ReportStep(KelpieStepOptionWords, row.optionWordCount);
     for (uint32_t i = 0; i < row.optionWordCount && i < kMaxOptionWords; ++i) {
         r = LoaderWriteWord(words[i], kLoaderOptionBase + 4 * i);
         if (r != ResultPass) return r;
     }
     const bool lock = job->options[0] == 1 || AskToLock();
-    return lock ? LoaderSetProtect() : uint16_t(ResultPass);
+    if (!lock) return ResultPass;
+    ReportStep(KelpieStepLock);
+    return LoaderSetProtect();
 }
 
 }  // namespace

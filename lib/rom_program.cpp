@@ -10,6 +10,7 @@
 #include "lib/link.h"
 #include "lib/program_tally.h"
 #include "lib/rom_steps.h"
+#include "lib/step_report.h"
 #include "lib/step_codes.h"
 
 namespace kelpie {
@@ -33,6 +34,7 @@ uint16_t RomProgram(const JobRequest* job, ProgramTally* tally) {
     std::array<uint8_t, kBlockSize + 4> area;  // one block area for the whole image
     uint32_t offset = 0;
     uint64_t accumulator = 0;
+    uint32_t told = 0;  // a block the target wants again is not a new step
 
     // A block stays unsent only when every image byte of it reads 0xFF and
     // lies below the end of what RomErase left blank: the erase runs from
@@ -56,6 +58,7 @@ uint16_t RomProgram(const JobRequest* job, ProgramTally* tally) {
             offset += kBlockSize;
             continue;
         }
+        if (offset / kBlockSize + 1 != told) ReportStep(KelpieStepBlock, told = offset / kBlockSize + 1);
         area.fill(0xFF);
         uint8_t parameters[5];
         uint32_t dataCount;

@@ -6,6 +6,7 @@
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
 #include "lib/rom_steps.h"
+#include "lib/step_report.h"
 #include "lib/step_codes.h"
 
 namespace kelpie {
@@ -29,12 +30,15 @@ uint16_t UpdateFlow(JobRequest* job, bool verify, ProgramTally* tally) {
     if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job, verify, tally);
     if (job->bufferSize < 0 || (job->bufferSize > 0 && !job->buffer)) return ResultProgramFailed;
 
+    ReportStep(KelpieStepHandshake);
     uint16_t r = BootHandshake(job);
     while (r != StepDone) {
         if (r == StepUnlocked) {
             if (!AskToLock()) break;  // the target stays unlocked and is programmed
+            ReportStep(KelpieStepLock);
             if (RomRelock(job) != StepDone) return FinishWith(ResultLockFailed);
             if (LinkClose() != StepDone) return ResultCloseFailed;
+            ReportStep(KelpieStepHandshake);
             r = BootHandshake(job);
             continue;
         }
@@ -50,10 +54,14 @@ uint16_t UpdateFlow(JobRequest* job, bool verify, ProgramTally* tally) {
     bool within = false;
     BaudRateMade(deviceIdentity.clockHz, row->clockMode, rate, &within);
     if ((job->modeFlags & ModeRefuseInexactRate) && !within) return FinishWith(ResultBaudTooHigh);
+    ReportStep(KelpieStepRate, rate);
     if (RomSwitchBaud(job, rate) != StepDone) return FinishWith(ResultSyncFailed);
+    ReportStep(KelpieStepErase);
     if (RomErase(job) != StepDone) return FinishWith(ResultEraseFailed);
-    if (deviceIdentity.bootVersion >= 0x0102 && RomResetConfig(job) != StepDone)
-        return FinishWith(ResultRegisterFailed);
+    if (deviceIdentity.bootVersion >= 0x0102) {
+        ReportStep(KelpieStepResetConfig);
+        if (RomResetConfig(job) != StepDone) return FinishWith(ResultRegisterFailed);
+    }
     const uint16_t p = RomProgram(job, tally);
     BootFinish();
     return p == StepDone ? ResultPass : p == StepStopped ? ResultStopped : ResultProgramFailed;

@@ -29,6 +29,20 @@ step() { echo "install test: $*"; }
 
 step "packages"
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK" >/dev/null
+
+step "lintian"
+# No error and no warning; what Debian would ask and we do otherwise is
+# overridden in the package, with the reason in README.md.
+command -v lintian >/dev/null 2>&1 || { echo "install test: lintian is missing (./run installs it)" >&2; exit 1; }
+for deb in "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb "$WORK"/kelpie-sim_*.deb; do
+  status=0
+  found=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "$found" >&2
+    echo "install test: lintian finds fault with $(basename "$deb")" >&2
+    exit 1
+  fi
+done
 purge_first=$(dpkg-query -W -f='${Package} ' kelpie kelpie-dev kelpie-sim 2>/dev/null || true)
 [ -n "$purge_first" ] && $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim >/dev/null
 $sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb \
@@ -37,15 +51,34 @@ $sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK
 step "kelpie parts"
 /usr/bin/kelpie --version
 /usr/bin/kelpie parts | grep -q '^RZ-510'
+# Tab after "kelpie up" and after "kelpie update -p RZ-5".
+complete_words() {
+  bash -c 'source /usr/share/bash-completion/completions/kelpie
+           COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _kelpie; echo "${COMPREPLY[*]}"' _ "$@"
+}
+[ "$(complete_words kelpie up)" = "update" ]
+[ "$(complete_words kelpie update -p RZ-5)" = "RZ-510" ]
+[ "$(complete_words kelpie log --j)" = "--json" ]
 
 step "an update through kelpie-sim"
 head -c 6000 /dev/urandom >"$WORK/app.bin"
 mkfifo "$WORK/port"
-/usr/bin/kelpie-sim --part RZ-310 >"$WORK/port" 2>/dev/null &
-PIDS+=($!)
+# Without XDG_RUNTIME_DIR the target announces itself under /tmp, and takes
+# the folder with it when it ends (unless another target still uses it).
+runtime="/tmp/kelpie-$(id -u)"
+[ -e "$runtime" ] && runtime_was_there=1 || runtime_was_there=0
+env -u XDG_RUNTIME_DIR /usr/bin/kelpie-sim --part RZ-310 >"$WORK/port" 2>/dev/null &
+SIM=$!
+PIDS+=($SIM)
 read -r PORT <"$WORK/port"
 /usr/bin/kelpie update --part RZ-310 --port "$PORT" --no-lock "$WORK/app.bin" 2>&1 | grep -q 'Update Target =>Pass'
 /usr/bin/kelpie log | grep -q '^1 record$'
+kill -TERM "$SIM"
+wait "$SIM" || true
+if [ "$runtime_was_there" -eq 0 ] && [ -e "$runtime" ]; then
+  echo "install test: kelpie-sim left $runtime behind" >&2
+  exit 1
+fi
 
 step "a program built against kelpie-dev (pkg-config and CMake)"
 gcc -o "$WORK/c_caller" "$SRC/tests/api/c_caller.c" $(pkg-config --cflags --libs kelpie)

@@ -27,7 +27,10 @@ std::unique_ptr<Store> OpenStore(const std::string& target, Outcome* opened) {
     return OpenSqliteStore(target, opened);
 }
 
-Recorder::Recorder(const std::string& target, Say say) : say_(std::move(say)) {
+Recorder::Recorder(const std::string& target, Say say)
+    : Recorder(target, say ? Tell([say](const Trouble& t) { say(EnglishText(t)); }) : Tell()) {}
+
+Recorder::Recorder(const std::string& target, Tell tell) : tell_(std::move(tell)) {
     server_ = IsServerUrl(target);
     if (server_) {
         primary_ = OpenPostgresStore(target);
@@ -45,7 +48,7 @@ Recorder::Recorder(const std::string& target, Say say) : say_(std::move(say)) {
     Outcome opened;
     primary_ = OpenSqliteStore(name_, &opened);
     if (!opened.ok()) {
-        SayOnce("store", "records: " + opened.message + "; records are kept in " + spoolPath_ + " until it can take them");
+        SayOnce("store", {Trouble::Kind::StoreRefused, opened.message, spoolPath_});
         return;
     }
     // Records an earlier run could not write here.
@@ -63,16 +66,15 @@ Recorder::~Recorder() {
         forwarder_.join();
     }
     if (!unspooled_.empty())
-        SayOnce("lost", "records: " + std::to_string(unspooled_.size()) +
-                            " record(s) could be kept neither in " + name_ + " nor in " + spoolPath_);
+        SayOnce("lost", {Trouble::Kind::Lost, "", spoolPath_, name_, unspooled_.size()});
 }
 
-void Recorder::SayOnce(const std::string& kind, const std::string& text) {
+void Recorder::SayOnce(const std::string& kind, const Trouble& trouble) {
     {
         std::lock_guard lock(sayMutex_);
         if (!said_.insert(kind).second) return;
     }
-    if (say_) say_(text);
+    if (tell_) tell_(trouble);
 }
 
 bool Recorder::OpenSpool() {
@@ -80,7 +82,7 @@ bool Recorder::OpenSpool() {
     Outcome opened;
     auto spool = OpenSqliteStore(spoolPath_, &opened);
     if (!opened.ok()) {
-        SayOnce("spool", "records: the spool cannot be used: " + opened.message);
+        SayOnce("spool", {Trouble::Kind::SpoolUnusable, opened.message, spoolPath_});
         return false;
     }
     spool_ = std::move(spool);
@@ -92,13 +94,12 @@ void Recorder::Append(const Record& record) {
         std::lock_guard lock(storesMutex_);
         if (server_) {
             if (!spool_ || !spool_->Append(record).ok()) {
-                SayOnce("spool-write", "records: cannot write the spool " + spoolPath_ + "; records wait in memory");
+                SayOnce("spool-write", {Trouble::Kind::SpoolWrite, "", spoolPath_});
                 std::lock_guard kept(unspooledMutex_);
                 unspooled_.push_back(record);
             }
         } else if (Outcome written = primary_->Append(record); !written.ok()) {
-            SayOnce("store", "records: " + written.message + "; records are kept in " + spoolPath_ +
-                                 " until it can take them");
+            SayOnce("store", {Trouble::Kind::StoreRefused, written.message, spoolPath_});
             if (!OpenSpool() || !spool_->Append(record).ok()) {
                 std::lock_guard kept(unspooledMutex_);
                 unspooled_.push_back(record);
@@ -130,7 +131,7 @@ size_t Recorder::Forward(Store& to, SqliteFile* from) {
             record = unspooled_.front();
         }
         if (Outcome sent = to.Append(record); !sent.ok()) {
-            SayOnce("send", "records: " + sent.message + "; records wait in " + spoolPath_ + " and go on when it is back");
+            SayOnce("send", {Trouble::Kind::SendFailed, sent.message, spoolPath_});
             std::lock_guard lock(unspooledMutex_);
             return unspooled_.size();
         }
@@ -142,7 +143,7 @@ size_t Recorder::Forward(Store& to, SqliteFile* from) {
         std::vector<Record> waiting;
         Filter oldest;
         if (Outcome read = from->Query(oldest, waiting); !read.ok()) {
-            SayOnce("spool-read", "records: cannot read the spool: " + read.message);
+            SayOnce("spool-read", {Trouble::Kind::SpoolRead, read.message, spoolPath_});
             return 1;
         }
         if (waiting.empty()) return 0;
@@ -160,7 +161,7 @@ size_t Recorder::Forward(Store& to, SqliteFile* from) {
         // again later, which the record id makes harmless.
         from->Remove(sent);
         if (!failed.ok()) {
-            SayOnce("send", "records: " + failed.message + "; records wait in " + spoolPath_ + " and go on when it is back");
+            SayOnce("send", {Trouble::Kind::SendFailed, failed.message, spoolPath_});
             std::vector<Record> rest;
             from->Query(oldest, rest);
             return rest.empty() ? 1 : rest.size();

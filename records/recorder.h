@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "records/sqlite_store.h"
 #include "records/store.h"
+#include "records/trouble.h"
 
 namespace records {
 
@@ -24,8 +26,13 @@ std::unique_ptr<Store> OpenStore(const std::string& target, Outcome* opened = nu
 class Recorder {
 public:
     using Say = std::function<void(const std::string&)>;
+    using Tell = std::function<void(const Trouble&)>;
     // `say` gets one sentence per kind of trouble, from any thread.
     Recorder(const std::string& target, Say say);
+    // `tell` gets the same as facts, for a front end to word them.
+    Recorder(const std::string& target, Tell tell);
+    // Nobody is told.
+    Recorder(const std::string& target, std::nullptr_t) : Recorder(target, Tell()) {}
     ~Recorder();  // a last send of what waits (unless the server was just lost); the rest stays spooled
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -39,12 +46,12 @@ public:
     size_t Flush();
 
 private:
-    void SayOnce(const std::string& kind, const std::string& text);
+    void SayOnce(const std::string& kind, const Trouble& trouble);
     bool OpenSpool();
     size_t Forward(Store& to, SqliteFile* from);  // spool -> store; records left
     void ForwardLoop();
 
-    Say say_;
+    Tell tell_;
     std::string name_;
     std::string spoolPath_;
     bool server_ = false;

@@ -6,6 +6,7 @@
 
 #include "records/iso_time.h"
 #include "records/safe_text.h"
+#include "records/yield_figures.h"
 
 namespace records {
 namespace {
@@ -105,39 +106,79 @@ std::string TimeChart(const std::vector<const Record*>& updates) {
     return svg;
 }
 
-// A table of groups with their yield drawn as a bar.
-std::string YieldTable(const std::string& title, const std::string& column, const std::map<std::string, Tally>& groups) {
-    std::string html = "<h2>" + Escape(title) + "</h2>\n<table><tr><th>" + Escape(column) +
-                       "</th><th>Boards</th><th>Passed</th><th>Failed</th><th>Yield</th><th></th></tr>\n";
-    for (const auto& [name, t] : groups) {
-        const double yield = t.Total() ? double(t.passed) / double(t.Total()) : 0;
-        html += "<tr><td>" + Escape(name) + "</td><td>" + std::to_string(t.Total()) + "</td><td>" + std::to_string(t.passed) +
-                "</td><td>" + std::to_string(t.failed) + "</td><td>" + Percent(t.passed, t.Total()) +
-                "</td><td><svg class=\"bar\" width=\"200\" height=\"14\"><rect class=\"failbg\" width=\"200\" height=\"14\"/>"
-                "<rect class=\"pass\" width=\"" + Fixed(200 * yield, 1) + "\" height=\"14\"/></svg></td></tr>\n";
+// A table of groups: passes, yield drawn as a bar, passes an hour.
+std::string GroupTable(const std::string& title, const std::string& column, const std::vector<GroupFigures>& groups) {
+    std::string html = "<section><h2>" + Escape(title) + "</h2>\n<table><tr><th>" + Escape(column) +
+                       "</th><th class=\"n\">Passes</th><th class=\"n\">Passed</th><th class=\"n\">Failed</th>"
+                       "<th class=\"n\">Yield</th><th></th><th class=\"n\">Passes / hour</th></tr>\n";
+    for (const GroupFigures& g : groups) {
+        const double yield = g.Total() ? double(g.passed) / double(g.Total()) : 0;
+        html += "<tr><td>" + Escape(g.name) + "</td><td class=\"n\">" + std::to_string(g.Total()) + "</td><td class=\"n\">" +
+                std::to_string(g.passed) + "</td><td class=\"n\">" + std::to_string(g.failed) + "</td><td class=\"n\">" +
+                Percent(g.passed, g.Total()) +
+                "</td><td><svg class=\"bar\" viewBox=\"0 0 200 14\" width=\"160\" height=\"12\"><rect class=\"failbg\" "
+                "width=\"200\" height=\"14\"/><rect class=\"pass\" width=\"" + Fixed(200 * yield, 1) +
+                "\" height=\"14\"/></svg></td><td class=\"n\">" + Fixed(g.perHour, 1) + "</td></tr>\n";
     }
-    return html + "</table>\n";
+    return html + "</table></section>\n";
 }
 
-std::string FailureChart(const std::map<std::string, uint64_t>& failures) {
-    if (failures.empty()) return "<h2>Failures by result</h2>\n<p class=\"none\">No failures.</p>\n";
-    std::vector<std::pair<std::string, uint64_t>> rows(failures.begin(), failures.end());
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    const uint64_t most = rows.front().second;
-    const int rowH = 24, labelW = 260, barW = 500;
-    const int height = rowH * int(rows.size()) + 8;
-    std::string svg = "<h2>Failures by result</h2>\n<svg class=\"chart\" role=\"img\" aria-label=\"failures by result\" width=\"" +
-                      std::to_string(labelW + barW + 80) + "\" height=\"" + std::to_string(height) + "\">\n";
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const int y = 4 + rowH * int(k);
-        const double w = double(barW) * double(rows[k].second) / double(most);
-        svg += "<text class=\"label\" x=\"" + std::to_string(labelW - 8) + "\" y=\"" + std::to_string(y + 16) +
-               "\" text-anchor=\"end\">" + Escape(rows[k].first) + "</text><rect class=\"fail\" x=\"" + std::to_string(labelW) +
-               "\" y=\"" + std::to_string(y + 3) + "\" width=\"" + Fixed(std::max(1.0, w), 1) + "\" height=\"" +
-               std::to_string(rowH - 6) + "\"/><text class=\"label\" x=\"" + Fixed(labelW + w + 6, 1) + "\" y=\"" +
-               std::to_string(y + 16) + "\">" + std::to_string(rows[k].second) + "</text>\n";
+// Failures by cause, most frequent first, with the share each adds up to.
+std::string ParetoTable(const YieldFigures& f) {
+    std::string html = "<section><h2>Failures by cause</h2>\n";
+    if (f.failures.empty()) return html + "<p class=\"none\">No failures.</p></section>\n";
+    const uint64_t most = f.failures.front().count;
+    html += "<table class=\"pareto\"><tr><th>Result</th><th>Code</th><th class=\"n\">Failures</th><th class=\"n\">Share</th>"
+            "<th class=\"n\">Cumulative</th><th></th></tr>\n";
+    for (const FailureCause& c : f.failures) {
+        html += "<tr><td>" + Escape(c.text.empty() ? c.name : c.text) + "</td><td class=\"code\">" +
+                std::to_string(c.code) + (c.name.empty() ? "" : " " + Escape(c.name)) + "</td><td class=\"n\">" +
+                std::to_string(c.count) + "</td><td class=\"n\">" + Fixed(100 * c.share, 1) + " %</td><td class=\"n\">" +
+                Fixed(100 * c.cumulative, 1) +
+                " %</td><td><svg class=\"bar\" viewBox=\"0 0 200 14\" width=\"160\" height=\"12\"><rect class=\"fail\" "
+                "width=\"" + Fixed(std::max(1.0, 200.0 * double(c.count) / double(most)), 1) +
+                "\" height=\"14\"/></svg></td></tr>\n";
     }
-    return svg + "</svg>\n";
+    return html + "</table></section>\n";
+}
+
+std::string CycleTable(const YieldFigures& f) {
+    std::string html = "<section><h2>Cycle time per part (passed updates)</h2>\n";
+    if (f.cycleTimes.empty()) return html + "<p class=\"none\">No passed updates.</p></section>\n";
+    html += "<table><tr><th>Part</th><th class=\"n\">Passes</th><th class=\"n\">Median (s)</th><th class=\"n\">95th "
+            "percentile (s)</th><th class=\"n\">Longest (s)</th></tr>\n";
+    for (const CycleTimes& t : f.cycleTimes)
+        html += "<tr><td>" + Escape(t.part) + "</td><td class=\"n\">" + std::to_string(t.passes) + "</td><td class=\"n\">" +
+                Fixed(t.medianS, 2) + "</td><td class=\"n\">" + Fixed(t.p95S, 2) + "</td><td class=\"n\">" +
+                Fixed(t.maxS, 2) + "</td></tr>\n";
+    return html + "</table></section>\n";
+}
+
+// The figures a manager reads first, large.
+std::string Tiles(const YieldFigures& f, uint64_t otherPasses) {
+    auto tile = [](const std::string& value, const std::string& label, const std::string& cls = "") {
+        return "<div class=\"tile" + cls + "\"><div class=\"value\">" + value + "</div><div class=\"what\">" + label +
+               "</div></div>";
+    };
+    std::string html = "<div class=\"tiles\">";
+    html += tile(Percent(f.passed, f.Total()), "yield of update passes", " main");
+    html += tile(std::to_string(f.Total()), "update passes");
+    html += tile(std::to_string(f.passed), "passed", " good");
+    html += tile(std::to_string(f.failed), "failed", f.failed ? " bad" : "");
+    if (f.boardsKnown) {
+        html += tile(std::to_string(f.boards), "boards (by serial number)");
+        html += tile(Percent(f.boardsPassedFirstTime, f.boards), "first-pass yield of boards");
+        html += tile(Percent(f.boardsPassedInTheEnd, f.boards), "boards passed in the end");
+        html += tile(std::to_string(f.retries), "retries");
+    }
+    html += "</div>\n<p class=\"meta\">";
+    if (f.boardsKnown)
+        html += "A board is its serial number: a second pass of one board is a retry. " +
+                std::to_string(f.passesWithoutSerial) + " update passes carried no serial number. ";
+    else
+        html += "No serial numbers in these records: the figures count passes, not boards. ";
+    html += std::to_string(otherPasses) + " other passes (dump, info).</p>\n";
+    return html;
 }
 
 std::string SlowestTable(std::vector<const Record*> updates) {
@@ -157,15 +198,23 @@ std::string SlowestTable(std::vector<const Record*> updates) {
 }
 
 constexpr const char* kStyle = R"css(
-body { font-family: sans-serif; margin: 24px; color: #222; }
-h1 { font-size: 22px; margin-bottom: 4px; }
-h2 { font-size: 17px; margin-top: 28px; }
-p.meta { color: #555; margin: 2px 0; }
+body { font-family: "DejaVu Sans", sans-serif; margin: 24px auto; padding: 0 16px; max-width: 1000px; color: #222; }
+h1 { font-size: 26px; margin: 0 0 4px; }
+h2 { font-size: 18px; margin: 26px 0 8px; border-bottom: 2px solid #2e8b57; padding-bottom: 3px; }
+p.meta { color: #555; margin: 2px 0; font-size: 13px; }
 table { border-collapse: collapse; }
 th, td { border-bottom: 1px solid #ddd; padding: 4px 10px; text-align: left; font-size: 14px; }
 th { background: #f3f3f3; }
-.totals td { font-size: 16px; }
-svg text { font-family: sans-serif; }
+td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
+td.code { color: #666; font-size: 12px; }
+.tiles { display: flex; flex-wrap: wrap; gap: 10px; margin: 16px 0 6px; }
+.tile { border: 1px solid #ddd; border-radius: 6px; padding: 10px 14px; min-width: 120px; }
+.tile .value { font-size: 30px; font-weight: bold; }
+.tile .what { font-size: 12px; color: #555; }
+.tile.main .value { font-size: 44px; color: #2e8b57; }
+.tile.good .value { color: #2e8b57; } .tile.bad .value { color: #c0392b; }
+svg.chart { width: 100%; height: auto; }
+svg text { font-family: "DejaVu Sans", sans-serif; }
 .axis { font-size: 11px; fill: #555; }
 .label { font-size: 13px; fill: #222; }
 .grid { stroke: #e5e5e5; }
@@ -175,49 +224,43 @@ svg text { font-family: sans-serif; }
 .key { display: inline-block; width: 12px; height: 12px; vertical-align: middle; }
 span.pass { background: #2e8b57; } span.fail { background: #c0392b; }
 .none { color: #777; }
+* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+@page { size: A4; margin: 12mm; }
+@media print {
+  body { margin: 0; padding: 0; max-width: none; font-size: 12px; }
+  section { break-inside: avoid; }
+  h2 { break-after: avoid; }
+  th, td { font-size: 11px; padding: 2px 6px; }
+  .tile .value { font-size: 22px; } .tile.main .value { font-size: 32px; }
+}
 )css";
 
 }  // namespace
 
 std::string YieldReportHtml(const std::vector<Record>& records, const ReportHeading& heading) {
+    const YieldFigures figures = ComputeYieldFigures(records, heading.resultText);
     std::vector<const Record*> updates;
     updates.reserve(records.size());
-    Tally all;
-    std::map<std::string, Tally> byPart, byStation;
-    std::map<std::string, uint64_t> failures;
-    for (const Record& r : records) {
-        if (r.command != "update") continue;
-        updates.push_back(&r);
-        const bool passed = Passed(r);
-        (passed ? all.passed : all.failed)++;
-        (passed ? byPart[r.part].passed : byPart[r.part].failed)++;
-        (passed ? byStation[r.station].passed : byStation[r.station].failed)++;
-        if (!passed) failures[r.resultName.empty() ? std::to_string(r.resultCode) : r.resultName]++;
-    }
+    for (const Record& r : records)
+        if (r.command == "update") updates.push_back(&r);
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Kelpie production report</title>\n<style>";
     html += kStyle;
-    html += "</style></head><body>\n<h1>Kelpie production report</h1>\n";
+    html += "</style></head><body>\n<header><h1>Kelpie production report</h1>\n";
     html += "<p class=\"meta\">Records: " + Escape(heading.source) + "</p>\n";
     if (!heading.selection.empty()) html += "<p class=\"meta\">Selection: " + Escape(heading.selection) + "</p>\n";
-    if (!records.empty()) {
-        int64_t first = records.front().startedMs, last = first;
-        for (const Record& r : records) {
-            first = std::min(first, r.startedMs);
-            last = std::max(last, r.startedMs);
-        }
-        html += "<p class=\"meta\">From " + IsoTime(first).substr(0, 19) + " to " + IsoTime(last).substr(0, 19) + " UTC</p>\n";
-    }
-    html += "<p class=\"meta\">Written " + IsoTime(heading.generatedMs).substr(0, 19) + " UTC</p>\n";
-    html += "<table class=\"totals\"><tr><th>Update passes</th><th>Passed</th><th>Failed</th><th>Yield</th>"
-            "<th>Other passes (dump, info)</th></tr><tr><td>" +
-            std::to_string(all.Total()) + "</td><td>" + std::to_string(all.passed) + "</td><td>" + std::to_string(all.failed) +
-            "</td><td>" + Percent(all.passed, all.Total()) + "</td><td>" + std::to_string(records.size() - updates.size()) +
-            "</td></tr></table>\n";
-    html += TimeChart(updates);
-    html += YieldTable("Yield per part", "Part", byPart);
-    html += YieldTable("Yield per station", "Station", byStation);
-    html += FailureChart(failures);
-    html += SlowestTable(updates);
+    if (!records.empty())
+        html += "<p class=\"meta\">From " + IsoTime(figures.firstMs).substr(0, 19) + " to " +
+                IsoTime(figures.lastMs).substr(0, 19) + " UTC</p>\n";
+    html += "<p class=\"meta\">Written " + IsoTime(heading.generatedMs).substr(0, 19) + " UTC</p></header>\n";
+    html += Tiles(figures, figures.otherPasses);
+    html += "<section>" + TimeChart(updates) + "</section>\n";
+    html += ParetoTable(figures);
+    html += GroupTable("Yield per part", "Part", figures.byPart);
+    html += CycleTable(figures);
+    html += GroupTable("Yield per station", "Station", figures.byStation);
+    html += GroupTable("Yield per port", "Port", figures.byPort);
+    html += GroupTable("Yield per image", "Image (SHA-256, file)", figures.byImage);
+    html += "<section>" + SlowestTable(updates) + "</section>\n";
     html += "</body></html>\n";
     return html;
 }

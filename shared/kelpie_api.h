@@ -185,6 +185,25 @@ enum { MessageBoxIdOk = 1, MessageBoxIdYes = 6, MessageBoxIdNo = 7 };
 typedef int32_t (*KelpieMessageBoxHandler)(void *context, const char16_t *text, uint32_t style);
 KELPIE_EXPORT void KelpieSetMessageBoxHandler(KelpieMessageBoxHandler handler, void *context);
 
+/* The steps of a running call as each begins, for a front end that tells
+ * them as they happen. Called on the thread that runs the call; the handler
+ * must return quickly. value: the rate for KelpieStepRate, the block's number
+ * (from 1) for KelpieStepBlock, the number of words for
+ * KelpieStepOptionWords, else 0. No handler: nothing is told. */
+enum {
+    KelpieStepHandshake = 1,   /* sync, clock and identity (boot ROM) or ping (loader parts) */
+    KelpieStepRate = 2,        /* the switch to the programming rate */
+    KelpieStepErase = 3,
+    KelpieStepResetConfig = 4, /* the boot ROM's reset configuration */
+    KelpieStepBlock = 5,       /* one block of the image */
+    KelpieStepVerify = 6,      /* the image checked in flash */
+    KelpieStepOptionWords = 7,
+    KelpieStepLoader = 8,      /* the RAM loader written and started */
+    KelpieStepLock = 9         /* the protection set */
+};
+typedef void (*KelpieStepHandler)(void *context, int32_t step, uint32_t value);
+KELPIE_EXPORT void KelpieSetStepHandler(KelpieStepHandler handler, void *context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 #include "app/jobs/job_port.h"
 
+#include "host/texts/records_text.h"
 #include "kelpie_api.h"
 #include "platform/serial_port.h"
 #include "platform/utf.h"
@@ -18,12 +19,18 @@ bool JobPort::Open(const std::u16string& portText) {
     const std::string path = platform::Utf16ToUtf8(portText);
     const platform::SerialOpenResult opened = platform::SerialOpen(path);
     if (opened.fd < 0) {
-        reason_ = platform::SerialOpenErrorText(opened, path.empty() ? std::string("(no port)") : path);
+        failed_ = opened;
+        failedPath_ = path.empty() ? std::string("(no port)") : path;
+        reason_ = platform::SerialOpenErrorText(opened, failedPath_);
         return false;
     }
     fd_ = opened.fd;
     reason_.clear();
     return true;
+}
+
+std::string JobPort::Reason(int32_t language) const {
+    return reason_.empty() ? reason_ : SerialOpenText(failed_, failedPath_, language);
 }
 
 void JobPort::Close() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/serial_port.h"
+
 namespace kelpie {
 
 // "VB60" gives LinkVB60, "VB40" LinkVB40, any other text LinkCom.
@@ -22,13 +24,17 @@ public:
     // in Reason(), when it cannot be opened.
     bool Open(const std::u16string& portText);
     int Handle() const { return fd_; }
-    // A sentence a person can act on (which device, why, what to do).
+    // A sentence a person can act on (which device, why, what to do), in English.
     const std::string& Reason() const { return reason_; }
+    // The same in the window's language.
+    std::string Reason(int32_t language) const;
     void Close();
 
 private:
     int fd_ = -1;
     std::string reason_;
+    platform::SerialOpenResult failed_;  // the last failed opening
+    std::string failedPath_;
 };
 
 }  // namespace kelpie

@@ -64,7 +64,7 @@ bool OpenJobPort(JobRunner& runner, const JobSettings& settings, JobPort& port, 
     SetProgress(job, ResultComOpenFailed);
     OnUiThread([&] {
         host.AppendMessage(std::u16string(UiTextOf(text::OpenComError, host.InterfaceLanguage())) +
-                           ElapsedText(startTick) + platform::Utf8ToUtf16(port.Reason()) + u"\r\n");
+                           ElapsedText(startTick) + platform::Utf8ToUtf16(port.Reason(host.InterfaceLanguage())) + u"\r\n");
         runner.Ended();
     });
     return false;

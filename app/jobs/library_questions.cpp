@@ -13,7 +13,10 @@ namespace {
 int32_t AskOnScreen(void* context, const char16_t* text, uint32_t style) {
     auto* owner = static_cast<ui::Dialog*>(context);
     const bool question = (style & 0x0F) == ui::MB_YESNO;
-    const uint32_t boxStyle = question ? (ui::MB_YESNO | (style & ui::MB_ICONQUESTION)) : ui::MB_OK;
+    // The library's one question is whether to lock the chip, which cannot be
+    // undone here: No has the focus, so Enter or Space never locks.
+    const uint32_t boxStyle =
+        question ? (ui::MB_YESNO | ui::MB_DEFBUTTON2 | (style & ui::MB_ICONQUESTION)) : ui::MB_OK;
     const std::u16string message = text ? std::u16string(text) : std::u16string();
     int answer = ui::IDNO;
     // The box is modal on the UI thread; this thread waits for the answer.

@@ -13,13 +13,15 @@
 
 namespace records {
 class Recorder;
+struct Trouble;
 }
 
 namespace kelpie {
 
 class WindowRecords {
 public:
-    using Say = std::function<void(const std::string&)>;
+    // Trouble with the records, as facts for the window to word in its language.
+    using Say = std::function<void(const records::Trouble&)>;
     // Null when the section turns records off.
     static std::unique_ptr<WindowRecords> FromSettings(const LogSettings& settings, Say say);
     ~WindowRecords();

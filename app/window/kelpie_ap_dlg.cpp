@@ -8,11 +8,13 @@
 #include "host/image/load_result.h"
 #include "app/jobs/message_line.h"
 #include "app/resources/resources.h"
+#include "host/texts/added_text.h"
+#include "host/texts/records_text.h"
 #include "host/texts/series_names.h"
 #include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/window/main_dialog_template.h"
-#include "app/window/port_probe.h"
+#include "host/ports/port_list.h"
 #include "platform/tick.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/ui_thread.h"
@@ -43,6 +45,7 @@ CKelpie_APDlg::CKelpie_APDlg(std::string settingsPath)
     Bind(IDC_SERIES, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangeSeries);
     Bind(IDC_PART, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangePart);
     Bind(IDC_PORT, ui::CBN_SELCHANGE, &CKelpie_APDlg::OnCbnSelchangePort);
+    Bind(IDC_PORT, ui::CBN_DROPDOWN, &CKelpie_APDlg::OnCbnDropdownPort);
     Bind(IDC_LOAD, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedLoad);
     Bind(IDC_EXIT, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedExit);
     Bind(IDC_DUMP_INFO, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedDumpInfo);
@@ -66,9 +69,10 @@ bool CKelpie_APDlg::OnInitDialog() {
     BuildMenu();
     // Trouble with the records is said in the message pane, once per kind;
     // the jobs go on whatever it is.
-    records_ = WindowRecords::FromSettings(settings_.Log(), [this, alive = alive_](const std::string& text) {
-        ui::PostToUiThread([this, alive, text] {
-            if (alive->load()) AppendMessage(platform::Utf8ToUtf16(text) + u"\r\n");
+    records_ = WindowRecords::FromSettings(settings_.Log(), [this, alive = alive_](const records::Trouble& trouble) {
+        ui::PostToUiThread([this, alive, trouble] {
+            if (alive->load())
+                AppendMessage(platform::Utf8ToUtf16(RecordsTroubleText(trouble, language_)) + u"\r\n");
         });
     });
     // The library's questions come up as boxes of this window.
@@ -111,11 +115,8 @@ bool CKelpie_APDlg::OnInitDialog() {
     language_ = settings_.Language();
     ApplyLanguage(language_);
 
-    ComboResetContent(IDC_PORT);
-    ComboAddString(IDC_PORT, u"VB60");
-    ComboAddString(IDC_PORT, u"VB40");
-    for (const std::string& port : ProbeSerialPorts()) ComboAddString(IDC_PORT, platform::Utf8ToUtf16(port));
-    ComboSetCurSel(IDC_PORT, 0);
+    FillPortList();
+    ComboSetCurSel(IDC_PORT, PreselectedPort(ports_, platform::Utf16ToUtf8(settings_.LastPort())));
     OnCbnSelchangePort();
 
     updateTips_ = settings_.UpdateTips();
@@ -178,6 +179,12 @@ void CKelpie_APDlg::ApplyLanguage(int32_t lang) {
                                              {IDC_DUMP_INFO, 27},     {IDC_LOAD, 28},    {IDC_ASSISTANT, 29},
                                              {IDC_CLEAR_MESSAGE, 58}, {IDC_EXIT, 30}};
     for (const auto& [id, entry] : texts) SetDlgItemText(id, std::u16string(UiTextOf(entry, lang)));
+    for (size_t i = 0; i < ports_.size(); ++i)
+        ComboSetItemDetail(IDC_PORT, int(i), platform::Utf8ToUtf16(PortChoiceText(ports_[i], lang)));
+    // The boxes the window and the library show answer in the window's language.
+    ui::SetButtonTexts({std::u16string(AddedTextOf(added::ButtonYes, lang)),
+                        std::u16string(AddedTextOf(added::ButtonNo, lang)),
+                        std::u16string(AddedTextOf(added::ButtonOk, lang))});
 }
 
 void CKelpie_APDlg::SelectStoredPart() {
@@ -253,6 +260,33 @@ void CKelpie_APDlg::OnCbnSelchangePart() {
     EnableControl(IDC_EXTERNAL_RESET, !loader);
 }
 
+void CKelpie_APDlg::FillPortList() {
+    ports_ = ListPortChoices();
+    ComboResetContent(IDC_PORT);
+    for (size_t i = 0; i < ports_.size(); ++i) {
+        const int index = ComboAddString(IDC_PORT, platform::Utf8ToUtf16(ports_[i].port));
+        ComboSetItemDetail(IDC_PORT, index, platform::Utf8ToUtf16(PortChoiceText(ports_[i], language_)));
+    }
+}
+
+void CKelpie_APDlg::OnCbnDropdownPort() {
+    // Read again each time it opens: a port that went away goes, a new one comes.
+    const std::u16string chosen = ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT));
+    FillPortList();
+    const int index = chosen.empty() ? -1 : ComboFindStringExact(IDC_PORT, chosen);
+    ComboSetCurSel(IDC_PORT, index);
+    if (index < 0 && !chosen.empty()) OnCbnSelchangePort();
+}
+
+void CKelpie_APDlg::SayWhyThePortCannotBeOpened() {
+    const int index = ComboGetCurSel(IDC_PORT);
+    if (index < 0 || size_t(index) >= ports_.size() || ports_[size_t(index)].device.accessible) return;
+    platform::SerialOpenResult denied;
+    denied.error = platform::SerialOpenError::PermissionDenied;
+    AppendMessage(platform::Utf8ToUtf16(SerialOpenText(denied, ports_[size_t(index)].device.path, language_)) +
+                  u"\r\n");
+}
+
 void CKelpie_APDlg::OnCbnSelchangePort() {
     ComboResetContent(IDC_BAUD);
     ComboResetContent(IDC_CHECK_RATE);
@@ -275,6 +309,7 @@ void CKelpie_APDlg::OnCbnSelchangePort() {
     }
     ComboSetCurSel(IDC_BAUD, 0);
     ComboSetCurSel(IDC_CHECK_RATE, 0);
+    SayWhyThePortCannotBeOpened();
 }
 
 bool CKelpie_APDlg::OnCommand(int id, uint16_t code) {
@@ -379,6 +414,7 @@ void CKelpie_APDlg::ClearBufferInfo() {
 void CKelpie_APDlg::OnBnClickedExit() {
     settings_.SetLastPartNo(job_.partIndex);
     settings_.SetLoadFilePath(loadFilePath_);
+    if (ComboGetCurSel(IDC_PORT) >= 0) settings_.SetLastPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT)));
     EndDialog(ui::IDCANCEL);
 }
 
@@ -390,7 +426,9 @@ void CKelpie_APDlg::OnCancel() {
 void CKelpie_APDlg::OnBnClickedLoad() {
     ui::OpenFileRequest request;
     request.filters = {{u"Inter Hex/Binary (*.hex; *.bin)", u"*.hex;*.bin"}, {u"All Files (*.*)", u"*.*"}};
-    request.initialFolder = loadFilePath_;
+    // Nothing loaded yet: the user's home, not the folder the program works in
+    // (the settings folder, for the library's sake).
+    request.initialFolder = loadFilePath_.empty() ? platform::Utf8ToUtf16(HomeFolder()) : loadFilePath_;
     const std::optional<std::u16string> chosen = ui::OpenFileDialog(request, this);
     if (!chosen) return;
     const std::string path = platform::Utf16ToUtf8(*chosen);

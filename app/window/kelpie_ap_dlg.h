@@ -20,6 +20,7 @@
 #include "app/jobs/library_questions.h"
 #include "app/records/window_records.h"
 #include "app/select_area/select_area_dlg.h"
+#include "host/ports/port_list.h"
 #include "host/settings/settings_file.h"
 #include "host/texts/ui_text.h"
 #include "kelpie_api.h"
@@ -41,6 +42,7 @@ public:
     void OnCbnSelchangeSeries();
     void OnCbnSelchangePart();
     void OnCbnSelchangePort();
+    void OnCbnDropdownPort();
     void OnBnClickedLoad();
     void OnBnClickedExit();
     // Start a job, or stop the one this button runs.
@@ -111,6 +113,10 @@ private:
     void StartOrStop(JobKind kind);
     // The edits made in the hex view, into the code buffer.
     void TakeEdits();
+    // The port list read afresh, each entry with what it is.
+    void FillPortList();
+    // A chosen port this user may not open: why, in the message pane.
+    void SayWhyThePortCannotBeOpened();
 
     SettingsFile settings_;
     PartInfo* parts_ = nullptr;
@@ -128,6 +134,7 @@ private:
     int32_t updateTips_ = 0;
     std::u16string downloadUrl_;
     std::u16string loadFilePath_;
+    std::vector<PortChoice> ports_;  // the entries of the port list, in its order
     CHexEditBase hexView_;
     std::unique_ptr<LibraryQuestions> libraryQuestions_;
     // Cleared when the window goes, so that a sentence of the records posted

@@ -16,6 +16,7 @@ struct SerialDevice {
     // A device on USB: the USB device's ids as "vvvv:pppp", its serial number
     // (empty when it has none), and its stable name under /dev/serial/by-id/.
     std::string usbId;
+    std::string usbName;  // the USB device's own name ("FT232R USB UART"); empty when it gives none
     std::string serialNumber;
     std::string byId;
 };

@@ -33,6 +33,14 @@ std::string ProgramDir() {
     return dir;
 }
 
+std::string HomeFolder() {
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env == '/') home = env;
+    else if (const passwd* user = getpwuid(geteuid()); user && user->pw_dir && *user->pw_dir == '/') home = user->pw_dir;
+    if (!home.empty() && home.back() != '/') home += '/';
+    return home;
+}
+
 std::string LocateSettingsFile(const std::string& programDir) {
     if (KeepsSettingsBesideItself(programDir)) return programDir + "Setting.ini";
     std::string config;
@@ -86,6 +94,14 @@ std::u16string SettingsFile::LoadFilePath() const {
     platform::ProfileGetString(path_, kSection, u"LoadFilePath", u"NULL", buffer, 256);
     const std::u16string value = buffer;
     return value == u"NULL" ? std::u16string() : value;
+}
+
+std::u16string SettingsFile::LastPort() const {
+    return platform::ProfileGetString(path_, kSection, u"LastPort", u"");
+}
+
+bool SettingsFile::SetLastPort(const std::u16string& port) const {
+    return Written(platform::ProfileWriteString(path_, kSection, u"LastPort", port));
 }
 
 bool SettingsFile::SetLastPartNo(int32_t partIndex) const {

@@ -10,6 +10,10 @@ namespace kelpie {
 // The program's folder (with its trailing '/'), from the running executable.
 std::string ProgramDir();
 
+// The user's home folder (with its trailing '/'), from $HOME or else the
+// user database; empty when the user has none.
+std::string HomeFolder();
+
 // Setting.ini beside the program when it is a copy in a folder of the user's
 // own; for a program installed with the system (or in a shared folder), in
 // the user's config folder ($XDG_CONFIG_HOME/kelpie/, else ~/.config/kelpie/),
@@ -43,12 +47,15 @@ public:
     // The folder of the last image file, or empty when none is known ("NULL").
     std::u16string LoadFilePath() const;
     LogSettings Log() const;
+    // The port chosen when the program last ended; empty when none is known.
+    std::u16string LastPort() const;
 
     // Failed writes are not reported to the user; the result tells tests.
     bool SetLastPartNo(int32_t partIndex) const;
     bool SetLanguage(int32_t language) const;
     bool SetUpdateTips(int32_t value) const;
     bool SetLoadFilePath(const std::u16string& folder) const;
+    bool SetLastPort(const std::u16string& port) const;
 
 private:
     std::string path_;

@@ -92,6 +92,10 @@ public:
     int ComboGetCurSel(int id) const;
     void ComboSetCurSel(int id, int index);
     int ComboFindStringExact(int id, const std::u16string& text) const;
+    // What an entry is, shown beside it in the open list (the entry's own text
+    // stays what the list gives back).
+    void ComboSetItemDetail(int id, int index, const std::u16string& detail);
+    std::u16string ComboGetItemDetail(int id, int index) const;
 
     // Edits. Positions count UTF-16 units of the text as set, line breaks "\r\n" included.
     void EditSetSel(int id, int start, int end);  // end -1 = to the end of the text

@@ -28,7 +28,7 @@ struct Prompt {
     Kind kind = Kind::MessageBox;
     std::u16string text;     // message box text
     std::u16string caption;  // message box caption
-    uint32_t style = 0;      // message box style (MB_OK, MB_YESNO | MB_ICONQUESTION)
+    uint32_t style = 0;      // message box style (MB_OK, MB_YESNO | MB_ICONQUESTION, MB_DEFBUTTON2)
     OpenFileRequest openFile;
     Dialog* dialog = nullptr;  // a modal dialog that is up and running
 };
@@ -44,6 +44,15 @@ struct PromptAnswer {
 using PromptResponder = std::function<PromptAnswer(const Prompt&)>;
 void SetPromptResponder(PromptResponder responder);
 bool HasPromptResponder();
+
+// The words on the buttons of message boxes, in the program's language; an
+// empty text leaves the toolkit's own word.
+struct ButtonTexts {
+    std::u16string yes;
+    std::u16string no;
+    std::u16string ok;
+};
+void SetButtonTexts(ButtonTexts texts);
 
 // Returns IDOK, IDYES or IDNO. The owner, when given, is the window it belongs to.
 int MessageBox(const std::u16string& text, uint32_t style, const std::u16string& caption = {},

@@ -80,6 +80,10 @@ bool CaptureToPng(Dialog& dialog, const std::string& path);
 // Dialog controls, acted on as a user would.
 void Click(Dialog& dialog, int id);  // nothing happens on a disabled or hidden control
 void ChooseComboEntry(Dialog& dialog, int id, int index);
+// Opens the drop-down list as a click on its arrow does, and closes it again.
+void OpenDropDown(Dialog& dialog, int id);
+// The open drop-down list as the user sees it (it opens, as on a click, and closes again).
+bool CaptureDropDownToPng(Dialog& dialog, int id, const std::string& path);
 void TypeInto(Dialog& dialog, int id, std::u32string_view text);
 void ChooseMenuItem(Dialog& dialog, int id);
 void PressEscape(Dialog& dialog);
@@ -87,5 +91,16 @@ void CloseWindow(Dialog& dialog);  // the close box of the title bar
 // Where a control is, in pixels of the dialog's client area.
 Rect ControlRect(const Dialog& dialog, int id);
 bool IsMenuItemEnabled(const Dialog& dialog, int id);
+
+// Message boxes shown to a person (no prompt responder set).
+struct MessageBoxState {
+    std::u16string text;
+    std::vector<std::u16string> buttons;  // their words, left to right
+    std::u16string focused;               // the button Enter or Space would press
+};
+// The message box that is up, if one is.
+std::optional<MessageBoxState> ShownMessageBox();
+// A key press on the box that is up, as a user at the keyboard (Key::Return, Key::Space).
+void PressKeyOnMessageBox(Key key);
 
 }  // namespace ui::test

@@ -105,10 +105,12 @@ inline constexpr int IDNO = 7;
 inline constexpr uint32_t MB_OK = 0x00;
 inline constexpr uint32_t MB_YESNO = 0x04;
 inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;  // the second button (No) has the focus
 
 // Notification codes carried by a command from a control.
 inline constexpr uint16_t BN_CLICKED = 0;
 inline constexpr uint16_t CBN_SELCHANGE = 1;
+inline constexpr uint16_t CBN_DROPDOWN = 7;  // the list is about to open
 inline constexpr uint16_t EN_CHANGE = 0x0300;
 
 // Check states of buttons.

@@ -82,7 +82,10 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         EXPECT_TRUE(run.ended.exited) << line;
         EXPECT_EQ(run.ended.status, kUsage) << line << "\n" << run.err;
         EXPECT_NE(run.err.find(text), std::string::npos) << line << "\n" << run.err;
-        EXPECT_NE(run.err.find("usage: kelpie"), std::string::npos) << line;
+        // The reason and where to read more, not the whole help.
+        const bool known = !args.empty() && args[0] != "flash";
+        const std::string more = "try 'kelpie " + (known ? args[0] + " " : std::string()) + "--help'\n";
+        EXPECT_EQ(run.err, "kelpie: " + run.err.substr(8, run.err.find('\n') - 8) + "\n" + more) << line;
         // A script that asked for JSON gets the error as JSON; anyone else gets nothing on standard output.
         const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
         EXPECT_EQ(run.out.rfind("{\"error\":", 0) == 0, json) << line << "\n" << run.out;

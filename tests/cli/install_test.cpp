@@ -1,5 +1,5 @@
 // Installed into a fresh prefix, kelpie runs from there, finds its library
-// and its man page sits where man looks.
+// and its man page and shell completions sit where man and the shells look.
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,7 +17,9 @@ TEST_F(Installed, RunsFromATemporaryPrefix) {
     ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::ReadFile(dir_.File("install.log"));
     const std::string program = prefix + "/bin/kelpie";
     ASSERT_TRUE(std::filesystem::exists(program));
-    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/man/man1/kelpie.1"));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/man/man1/kelpie.1.gz"));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/bash-completion/completions/kelpie"));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/zsh/vendor-completions/_kelpie"));
 
     const Finished parts = RunKelpie({"parts"}, RunOptions().WithProgram(program));
     ASSERT_TRUE(parts.ended.exited);

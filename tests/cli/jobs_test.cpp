@@ -2,6 +2,7 @@
 // lines, the exit status of every result, the JSON document.
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -201,6 +202,96 @@ TEST_F(Jobs, ProgressIsPlainLinesWhenNotATerminalAndABarOnOne) {
     EXPECT_NE(screen.find(" of 30.0 KiB"), std::string::npos) << screen;
     EXPECT_NE(screen.find("\033[1A"), std::string::npos);  // the live line is redrawn in place
     ExpectProgrammed(target, Pattern(0x7800, 13));
+}
+
+// -q: the result lines and the summary, nothing else; -v: each step in order.
+TEST_F(Jobs, QuietSaysTheResultsAndVerboseEachStep) {
+    const std::string bin = Write("app.bin", Pattern(0x2800, 14));
+    sim::VirtualTarget& target = Start();
+    const Finished quiet =
+        RunKelpie({"update", "-q", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "2", bin});
+    ASSERT_EQ(quiet.ended.status, 0) << quiet.err;
+    const std::string time = "   \\[\\d+\\.\\d{3}\"\\]\n";
+    EXPECT_TRUE(std::regex_match(quiet.out, std::regex("001 - Repeat Update =>Pass" + time + "002 - Repeat Update =>Pass" +
+                                                       time + "Summary: 2 passed, 0 failed, 0 stopped\n")))
+        << quiet.out;
+
+    struct Case {
+        std::string part, lang;
+        std::vector<std::string> steps;  // in this order
+    };
+    const std::vector<Case> cases = {
+        {"RZ-310", "en", {"handshake: sync, clock and identity", "baud rate: 115200", "erase", "block 1", "block 5",
+                          "Update Target =>Pass"}},
+        {"RZ-310", "zh", {"握手：同步、时钟与芯片识别", "波特率：115200", "擦除", "区块 1", "区块 5"}},
+        {"RZ-510", "en", {"handshake", "RAM loader written and started", "block 1", "verify", "option words: 3",
+                          "Update Target =>Pass"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part + " " + c.lang);
+        sim::TargetConfig config;
+        config.part = c.part;
+        sim::VirtualTarget t(config);
+        ASSERT_TRUE(t.Ok());
+        const Finished verbose =
+            RunKelpie({"update", "-v", "--lang", c.lang, "-p", c.part, "-P", t.PortPath(), "--no-lock", bin});
+        ASSERT_EQ(verbose.ended.status, 0) << verbose.err;
+        size_t at = 0;
+        for (const std::string& step : c.steps) {
+            const size_t found = verbose.out.find(step, at);
+            ASSERT_NE(found, std::string::npos) << step << " after " << at << "\n" << verbose.out;
+            at = found + step.size();
+        }
+        if (c.part == "RZ-310" && c.lang == "en")
+            EXPECT_EQ(verbose.out.find("block 6"), std::string::npos) << "five blocks of 2048";
+    }
+    const Finished both = RunKelpie({"update", "-q", "-v", "-p", "RZ-310", "-P", target.PortPath(), bin});
+    EXPECT_EQ(both.ended.status, 64);
+    EXPECT_NE(both.err.find("-q and -v contradict each other"), std::string::npos) << both.err;
+}
+
+// --lang zh: every line kelpie prints is Chinese. What may stay is what is
+// not words: numbers, port and part names, units, the boot ROM's name, the
+// store's own message.
+void ExpectChinese(const std::string& output, const std::vector<std::string>& names) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::string rest = line;
+        for (const std::string& name : names)
+            for (size_t at; !name.empty() && (at = rest.find(name)) != std::string::npos;) rest.erase(at, name.size());
+        rest = std::regex_replace(rest, std::regex("0x[0-9A-F]+|KiB/s|KiB|MHz|Boot ROM|ID|RAM|COM|Ctrl-C|--[a-z-]+"), "");
+        EXPECT_FALSE(std::regex_search(rest, std::regex("[A-Za-z]"))) << line;
+    }
+}
+
+TEST_F(Jobs, EveryLineInChineseWithLangZh) {
+    const std::string bin = Write("app.bin", Pattern(0x2000, 15));
+    sim::VirtualTarget& target = Start();
+    const Finished run = RunKelpie({"update", "--lang", "zh", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock",
+                                    "--repeat", "2", "--no-log", bin});
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    EXPECT_NE(run.out.find("RZ-310：芯片 ID 0x"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("DUT当前处于解锁状态，您要上锁吗？ 否（--no-lock）"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("总结：2 次通过，0 次失败，0 次停止"), std::string::npos) << run.out;
+    ExpectChinese(run.out, {target.PortPath(), "RZ-310", "DUT"});
+
+    // Nobody answers within --wait; a store that cannot take the records.
+    sim::TargetConfig silent;
+    silent.silent = true;
+    sim::VirtualTarget quiet(silent);
+    ASSERT_TRUE(quiet.Ok());
+    const std::string db = Write("broken.db", std::string(4096, 'x'));
+    const Finished none = RunKelpie({"update", "--lang", "zh", "-p", "RZ-310", "-P", quiet.PortPath(), "--wait", "1",
+                                     "--log", db, bin});
+    EXPECT_NE(none.out.find("1 秒内没有电路板应答（--wait）"), std::string::npos) << none.out;
+    ExpectChinese(none.out, {quiet.PortPath(), "RZ-310", "DUT"});
+    // The store's own message stays as the store says it.
+    EXPECT_NE(none.err.find("kelpie: 记录：" + db + ": cannot read: file is not a database；记录暂存于 "), std::string::npos)
+        << none.err;
+
+    const Finished gone = RunKelpie({"update", "--lang", "zh", "-p", "RZ-310", "-P", "/dev/kelpie-no-such", bin});
+    EXPECT_NE(gone.out.find("/dev/kelpie-no-such：没有这个串口设备"), std::string::npos) << gone.out;
+    ExpectChinese(gone.out, {"/dev/kelpie-no-such"});
 }
 
 TEST_F(Jobs, DumpPrintsSavesAndReportsTheInformationBlock) {

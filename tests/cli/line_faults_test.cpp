@@ -86,7 +86,7 @@ TEST_F(LineFaults, ARateTheClockCannotMakeIsRefusedBeforeTheSwitch) {
     struct Case {
         std::string port, variable, nearest;
     };
-    for (const Case& c : {Case{"", "", "76800 and 115200"}, Case{"VB40", "HOPWIRE_PORT", "57600 and 115200"}}) {
+    for (const Case& c : {Case{"", "", "76800, 115200"}, Case{"VB40", "HOPWIRE_PORT", "57600, 115200"}}) {
         SCOPED_TRACE(c.port);
         sim::VirtualTarget target(sim::TargetConfig{});
         ASSERT_TRUE(target.Ok());

@@ -46,6 +46,13 @@ TEST_F(Ports, ListsAdaptersFirstThenAnnouncedTargets) {
     const std::string line = port + std::string(15 - std::min<size_t>(port.size(), 14), ' ').substr(0, 15 - port.size()) +
                              "virtual target (RZ-320, kelpie-sim pid ";
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    // In Chinese, in the words of the window's list.
+    const Finished zh = RunKelpie({"ports", "--lang", "zh"}, RunOptions().WithRuntime(runtime_));
+    EXPECT_NE(zh.out.find(port + std::string(15 - std::min<size_t>(port.size(), 14), ' ').substr(0, 15 - port.size()) +
+                          "虚拟芯片 RZ-320\n"),
+              std::string::npos)
+        << zh.out;
+    EXPECT_NE(zh.out.find("VB60           适配器，"), std::string::npos) << zh.out;
 
     const Finished json = RunKelpie({"ports", "--json"}, RunOptions().WithRuntime(runtime_));
     const Json doc = ParsedJson(json.out);

@@ -94,11 +94,30 @@ TEST_F(Records, FailuresAndDumpsAreRecordedAndTheFiltersFindThem) {
     ASSERT_EQ(csv.ended.status, 0);
     EXPECT_EQ(Count(csv.out, "\n"), 2u) << csv.out;  // the header and the newest record
     EXPECT_NE(csv.out.find(",info,"), std::string::npos) << csv.out;
+    // The device id in the same form as the JSON's.
+    const Finished wrongCsv = RunKelpie({"log", "--log", Db(), "--csv", "--result", "fail"});
+    EXPECT_NE(wrongCsv.out.find(",0xC017,0x"), std::string::npos) << wrongCsv.out;
 
+    // The failure by its text as the window says it, in the report's language.
     const std::string page = dir_.File("report.html");
-    const Finished report = RunKelpie({"log", "report", "--log", Db(), "--output", page});
-    ASSERT_EQ(report.ended.status, 0) << report.err;
-    EXPECT_NE(testsupport::ReadFile(page).find("ResultDeviceId"), std::string::npos);
+    for (const auto& [lang, text] : std::vector<std::pair<std::string, std::string>>{{"en", "DeviceID error"},
+                                                                                     {"zh", "DeviceID错误"}}) {
+        const Finished report = RunKelpie({"log", "report", "--lang", lang, "--log", Db(), "--output", page});
+        ASSERT_EQ(report.ended.status, 0) << report.err;
+        const std::string html = testsupport::ReadFile(page);
+        EXPECT_NE(html.find("<td>" + text + "</td><td class=\"code\">106 ResultDeviceId</td>"), std::string::npos)
+            << lang << html;
+    }
+    const Finished summary = RunKelpie({"log", "summary", "--log", Db()});
+    ASSERT_EQ(summary.ended.status, 0) << summary.err;
+    const std::optional<Json> parsed = ParseJson(summary.out);
+    ASSERT_TRUE(parsed) << summary.out;
+    const Json& figures = *parsed;
+    EXPECT_EQ(figures["updatePasses"].Int(), 1);
+    EXPECT_EQ(figures["otherPasses"].Int(), 2);
+    EXPECT_EQ(figures["failures"][0]["name"].string, "ResultDeviceId");
+    EXPECT_EQ(figures["failures"][0]["text"].string, "DeviceID error");
+    EXPECT_EQ(figures["byPort"][0]["name"].string, wrong.PortPath());
 
     const Finished wrongUse = RunKelpie({"log", "--log", Db(), "--result", "maybe"});
     EXPECT_EQ(wrongUse.ended.status, 64);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
+#include "host/ports/port_list.h"
 #include "host/ports/serial_devices.h"
 
 namespace {
@@ -43,6 +44,7 @@ protected:
         std::ofstream(usb / "idVendor") << vid << "\n";
         std::ofstream(usb / "idProduct") << pid << "\n";
         if (!serial.empty()) std::ofstream(usb / "serial") << serial << "\n";
+        if (vid == "0403") std::ofstream(usb / "product") << "FT232R USB UART\n";
         fs::create_directories(sys_ / name);
         fs::create_directory_symlink(interface / name, sys_ / name / "device");
         std::ofstream(dev_ / name) << "";
@@ -108,6 +110,12 @@ TEST_F(SerialDevices, UsbDevicesTellWhatTheyAre) {
         EXPECT_EQ(devices[i].serialNumber, expected[i].serialNumber);
         EXPECT_EQ(devices[i].byId, expected[i].byId.empty() ? "" : (byId_ / expected[i].byId).string());
     }
+    EXPECT_EQ(devices[2].usbName, "FT232R USB UART");
+    kelpie::PortChoice usb;
+    usb.port = devices[2].path;
+    usb.device = devices[2];
+    EXPECT_EQ(kelpie::PortChoiceText(usb, 0), "USB serial, FT232R USB UART, serial A10KX");
+    EXPECT_EQ(kelpie::PortChoiceText(usb, 1), "USB 串口, FT232R USB UART, 序列号 A10KX");
 
     const std::vector<kelpie::AdapterPort> adapters = kelpie::FindAdapters(devices);
     ASSERT_EQ(adapters.size(), 2u);
@@ -122,6 +130,52 @@ TEST_F(SerialDevices, UsbDevicesTellWhatTheyAre) {
 
 TEST_F(SerialDevices, NoTtyFolderMeansNoDevices) {
     EXPECT_TRUE(kelpie::ListSerialDevices((dir_.Path() / "none").string(), dev_.string()).empty());
+}
+
+// What each kind of entry says, and which one is chosen at start-up.
+TEST(PortChoices, SayWhatTheyAreAndWhichIsChosenFirst) {
+    using Kind = kelpie::PortChoice::Kind;
+    auto adapter = [](const std::string& name, bool connected) {
+        kelpie::PortChoice c;
+        c.kind = Kind::Adapter;
+        c.port = name;
+        c.connected = connected;
+        if (connected) c.device.path = "/dev/ttyACM0";
+        return c;
+    };
+    auto target = [](const std::string& port, const std::string& part, bool accessible = true) {
+        kelpie::PortChoice c;
+        c.kind = Kind::VirtualTarget;
+        c.port = port;
+        c.part = part;
+        c.device.path = port;
+        c.device.accessible = accessible;
+        return c;
+    };
+    EXPECT_EQ(kelpie::PortChoiceText(adapter("VB60", false), 0), "adapter, not connected");
+    EXPECT_EQ(kelpie::PortChoiceText(adapter("VB60", false), 1), "适配器，未连接");
+    EXPECT_EQ(kelpie::PortChoiceText(adapter("VB40", true), 0), "adapter, connected: /dev/ttyACM0");
+    EXPECT_EQ(kelpie::PortChoiceText(target("/dev/pts/3", "RZ-510"), 0), "virtual target RZ-510");
+    EXPECT_EQ(kelpie::PortChoiceText(target("/dev/pts/3", "RZ-510", false), 0), "virtual target RZ-510, no access");
+    EXPECT_EQ(kelpie::PortChoiceText(target("/dev/pts/3", "RZ-510", false), 1), "虚拟芯片 RZ-510, 无权访问");
+
+    struct Case {
+        std::vector<kelpie::PortChoice> choices;
+        std::string last;
+        int chosen;
+    };
+    const kelpie::PortChoice vb60 = adapter("VB60", false), vb40 = adapter("VB40", false);
+    const std::vector<Case> cases = {
+        {{vb60, vb40}, "", -1},                                           // never an adapter not connected
+        {{vb60, vb40}, "VB40", -1},                                       // not even the one used last
+        {{vb60, adapter("VB40", true)}, "", 1},                           // the one connected adapter
+        {{adapter("VB60", true), adapter("VB40", true)}, "", -1},         // two: no guess
+        {{vb60, vb40, target("/dev/pts/3", "RZ-310")}, "", 2},            // the one virtual target
+        {{vb60, vb40, target("/dev/pts/3", "RZ-310"), target("/dev/pts/4", "RZ-510")}, "/dev/pts/4", 3},  // last used
+        {{vb60, vb40, target("/dev/pts/3", "RZ-310"), target("/dev/pts/4", "RZ-510")}, "/dev/pts/9", -1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(kelpie::PreselectedPort(cases[i].choices, cases[i].last), cases[i].chosen) << "case " << i;
 }
 
 }  // namespace

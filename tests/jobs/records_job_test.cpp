@@ -101,6 +101,19 @@ TEST_F(Records, ALogThatCannotBeWrittenIsSaidOnceAndTheJobsGoOn) {
     EXPECT_EQ(Count(pane, "Update Target =>Pass"), 2u) << pane;
 }
 
+TEST_F(Records, TheRecordsLineSpeaksTheWindowsLanguage) {
+    const std::string db = dir_.File("broken.db");
+    testsupport::WriteFile(db, std::string(4096, 'x'));
+    StartTarget();
+    Open("RZ-310", {}, "Language=1\n[Log]\nTarget=" + db + "\n");
+    LoadImage(Pattern(3000));
+    RunJob(IDC_UPDATE);
+    ASSERT_TRUE(WaitForPane("记录："));
+    const std::string pane = Pane();
+    EXPECT_EQ(pane.find("records:"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("记录：" + db + ": cannot read: file is not a database；记录暂存于 "), std::string::npos) << pane;
+}
+
 TEST_F(Records, TurnedOffKeepsNothing) {
     const std::string db = dir_.File("off.db");
     StartTarget();

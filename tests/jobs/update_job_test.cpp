@@ -70,7 +70,7 @@ TEST_F(UpdateJob, ProgramsABootRomPartWithTheBarShowingProgress) {
     EXPECT_FALSE(target_->Protected()) << "the lock question was answered No";
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, kLockQuestion);
-    EXPECT_EQ(Boxes()[0].style, ui::MB_YESNO | ui::MB_ICONQUESTION);
+    EXPECT_EQ(Boxes()[0].style, ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION) << "No has the focus";
 
     EXPECT_TRUE(positions_.count(10)) << "the bar followed the library";
     EXPECT_EQ(Text(IDC_UPDATE), u"Update Target");

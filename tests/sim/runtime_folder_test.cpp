@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,33 @@ TEST(PortAnnouncement, WritesPortPartAndPidAndRemovesItself) {
     }
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(sim::ListAnnouncedTargets().empty());
+}
+
+// The folder goes with the last announcement, so none is left behind (in /tmp
+// without XDG_RUNTIME_DIR); while another target still runs it stays.
+TEST(PortAnnouncement, TheLastOneTakesTheFolderWithIt) {
+    TempDir dir;
+    ScopedEnv env("XDG_RUNTIME_DIR", dir.Path().c_str());
+    const std::filesystem::path folder = dir.Path() / "kelpie";
+    auto first = std::make_unique<sim::PortAnnouncement>("/dev/null", "RZ-310");
+    ASSERT_TRUE(first->Ok()) << first->Error();
+    const pid_t other = fork();
+    if (other == 0) {
+        bool ok = false;
+        {
+            sim::PortAnnouncement second("/dev/null", "RZ-320");
+            ok = second.Ok();
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::exists(first->File())) << "the other's end leaves this one's file and folder";
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    sim::PortAnnouncement again("/dev/null", "RZ-310");
+    EXPECT_TRUE(again.Ok()) << again.Error();
 }
 
 TEST(PortAnnouncement, StaleFilesAreSkippedAndCanBeCleared) {

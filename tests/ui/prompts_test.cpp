@@ -1,6 +1,8 @@
 // Modal prompts answered through the test hook, from the UI thread and from others.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/ui/prompts.h"
@@ -80,6 +82,56 @@ TEST_F(PromptTest, AQuestionFromAnotherThreadIsAskedOnTheUiThread) {
     worker.join();
     EXPECT_TRUE(askedOnUiThread);
     EXPECT_EQ(answer, ui::IDYES);
+}
+
+// A box shown to a person: a key pressed at it once it is up (from inside its
+// modal loop), and what the person saw.
+struct KeyAtBox {
+    ui::Key key;
+    uint32_t style;
+    int result;
+    std::u16string focused;
+};
+
+class KeyAtShownBox : public PromptTest, public ::testing::WithParamInterface<KeyAtBox> {};
+
+TEST_P(KeyAtShownBox, PressesTheFocusedButton) {
+    const auto& c = GetParam();
+    std::optional<uit::MessageBoxState> seen;
+    int tries = 0;
+    std::function<void()> pressWhenUp = [&] {
+        if ((seen = uit::ShownMessageBox())) return uit::PressKeyOnMessageBox(c.key);
+        if (++tries < 1000) ui::PostToUiThread(pressWhenUp);
+    };
+    ui::PostToUiThread(pressWhenUp);
+    EXPECT_EQ(ui::MessageBox(u"Lock?", c.style), c.result);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->text, u"Lock?");
+    EXPECT_EQ(seen->buttons.size(), (c.style & 0x0F) == ui::MB_YESNO ? 2u : 1u);
+    EXPECT_EQ(seen->focused, c.focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyAtShownBox,
+    ::testing::Values(KeyAtBox{ui::Key::Return, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2, ui::IDNO, u"&No"},
+                      KeyAtBox{ui::Key::Space, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2, ui::IDNO, u"&No"},
+                      KeyAtBox{ui::Key::Return, ui::MB_YESNO, ui::IDYES, u"&Yes"},
+                      KeyAtBox{ui::Key::Return, ui::MB_OK, ui::IDOK, u"OK"}));
+
+TEST_F(PromptTest, ButtonsSayTheProgramsWords) {
+    ui::SetButtonTexts({u"是", u"否", u"确定"});
+    std::optional<uit::MessageBoxState> seen;
+    int tries = 0;
+    std::function<void()> pressWhenUp = [&] {
+        if ((seen = uit::ShownMessageBox())) return uit::PressKeyOnMessageBox(ui::Key::Return);
+        if (++tries < 1000) ui::PostToUiThread(pressWhenUp);
+    };
+    ui::PostToUiThread(pressWhenUp);
+    EXPECT_EQ(ui::MessageBox(u"锁定?", ui::MB_YESNO | ui::MB_DEFBUTTON2), ui::IDNO);
+    ui::SetButtonTexts({});
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->buttons, (std::vector<std::u16string>{u"是", u"否"}));
+    EXPECT_EQ(seen->focused, u"否");
 }
 
 }  // namespace

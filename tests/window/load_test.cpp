@@ -1,5 +1,7 @@
 // Load from the window: the open-file dialog, the insert-area dialog, the
 // code buffer in the hex view, the boxes and the message line.
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "platform/utf.h"
@@ -85,6 +87,24 @@ TEST_F(Load, AnImageIntoTheDataArea) {
     LoadWith({std::nullopt});
     EXPECT_EQ(lastRequest_.initialFolder, platform::Utf8ToUtf16(dir_.Path().string() + "/"));
     EXPECT_EQ(Pane().find("002 - "), std::string::npos) << "a cancelled file choice logs nothing";
+}
+
+TEST_F(Load, FirstOpensInTheHomeFolder) {
+    // The program has made its settings folder the current one; the dialog
+    // still starts in the user's home until a file was loaded.
+    const std::string home = dir_.File("home");
+    std::filesystem::create_directories(home);
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    setenv("HOME", home.c_str(), 1);
+    for (const char* settings : {static_cast<const char*>(nullptr), "[Setting]\r\nLoadFilePath=NULL\r\n"}) {
+        Open(settings);
+        LoadWith({std::nullopt});
+        EXPECT_EQ(lastRequest_.initialFolder, platform::Utf8ToUtf16(home + "/"));
+        window_->Destroy();
+    }
+    if (saved) setenv("HOME", savedHome.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 TEST_F(Load, FailuresChangeNothing) {

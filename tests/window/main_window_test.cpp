@@ -1,6 +1,12 @@
 // The main window: start-up, lists, options, languages and settings.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unistd.h>
 
+#include "platform/ui/ui_thread.h"
 #include "platform/utf.h"
 
 #include "host/settings/settings_file.h"
@@ -24,7 +30,10 @@ TEST_F(MainWindow, FirstStartWithoutSettings) {
     ASSERT_GE(ports.size(), 2u);
     EXPECT_EQ(ports[0], u"VB60");
     EXPECT_EQ(ports[1], u"VB40");
-    EXPECT_EQ(Selected(IDC_PORT), u"VB60");
+    // Never an adapter that is not connected.
+    if (w.ComboGetCurSel(IDC_PORT) >= 0)
+        EXPECT_NE(w.ComboGetItemDetail(IDC_PORT, w.ComboGetCurSel(IDC_PORT)), u"adapter, not connected");
+    EXPECT_EQ(w.ComboGetItemDetail(IDC_PORT, 0).rfind(u"adapter, ", 0), 0u);
     EXPECT_EQ(Entries(IDC_BAUD), std::vector<std::u16string>{u"115200"});
     EXPECT_EQ(Entries(IDC_CHECK_RATE), std::vector<std::u16string>{u"115200"});
     EXPECT_TRUE(w.MenuIsItemChecked(IDM_ENGLISH));
@@ -81,6 +90,24 @@ TEST_F(MainWindow, AStoredPartThatDoesNotExistFallsBackToTheFirst) {
     EXPECT_EQ(Selected(IDC_PART), u"RZ-310");
 }
 
+// The buttons of a Yes/No box of the window, as a person sees them (answered No).
+std::vector<std::u16string> ButtonsOfABox(CKelpie_APDlg& w) {
+    std::optional<uit::MessageBoxState> seen;
+    int tries = 0;
+    std::function<void()> look = [&] {
+        if ((seen = uit::ShownMessageBox())) return uit::PressKeyOnMessageBox(ui::Key::Return);
+        if (++tries < 1000) ui::PostToUiThread(look);
+    };
+    ui::PostToUiThread(look);
+    ui::MessageBox(u"?", ui::MB_YESNO | ui::MB_DEFBUTTON2, {}, &w);
+    if (!seen) return {};
+    std::vector<std::u16string> buttons = seen->buttons;
+    std::sort(buttons.begin(), buttons.end(), [](const std::u16string& a, const std::u16string& b) {
+        return (a == u"是" || a == u"Yes") > (b == u"是" || b == u"Yes");
+    });
+    return buttons;
+}
+
 TEST_F(MainWindow, Languages) {
     struct Case {
         const char* file;
@@ -109,9 +136,11 @@ TEST_F(MainWindow, Languages) {
     EXPECT_EQ(w.GetDlgItemText(IDC_OPTION_FIRST), u"RD_PROT (LOCK)") << "option names are the catalogue's";
     EXPECT_EQ(w.GetWindowText(), u"norvale Kelpie v1.3.0.1");
     EXPECT_TRUE(uit::CaptureToPng(w, Screenshot("main_window_chinese.png")));
+    EXPECT_EQ(ButtonsOfABox(w), (std::vector<std::u16string>{u"是", u"否"})) << "the boxes speak the window's language";
     uit::ChooseMenuItem(w, IDM_ENGLISH);
     EXPECT_EQ(SettingsFile(settingsPath_).Language(), 0);
     EXPECT_EQ(w.GetDlgItemText(IDC_LABEL_PORT), u"Port No : ");
+    EXPECT_EQ(ButtonsOfABox(w), (std::vector<std::u16string>{u"Yes", u"No"}));
 }
 
 TEST_F(MainWindow, CheckBoxesFeedTheJobAndExcludeEachOther) {
@@ -144,17 +173,60 @@ TEST_F(MainWindow, CheckBoxesFeedTheJobAndExcludeEachOther) {
     EXPECT_FALSE(w.IsControlEnabled(IDC_OPTION_FIRST)) << "a slot the part does not use stays off";
 }
 
-TEST_F(MainWindow, ARunningVirtualTargetIsInThePortList) {
+TEST_F(MainWindow, ThePortListSaysWhatEachIsAndIsReadAgainWhenOpened) {
     testsupport::TempDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    unsetenv("HOPWIRE_PORT");
+    unsetenv("SPANLINK_PORT");
     sim::VirtualTarget target(sim::TargetConfig{});
     ASSERT_TRUE(target.Ok());
-    sim::PortAnnouncement announced(target.PortPath(), "RZ-310");
-    ASSERT_TRUE(announced.Ok()) << announced.Error();
-    Open();
-    const auto ports = Entries(IDC_PORT);
-    EXPECT_EQ(ports.back(), platform::Utf8ToUtf16(target.PortPath()));
-    EXPECT_EQ(Selected(IDC_PORT), u"VB60") << "the first adapter stays the default";
+    auto announced = std::make_unique<sim::PortAnnouncement>(target.PortPath(), "RZ-310");
+    ASSERT_TRUE(announced->Ok()) << announced->Error();
+    CKelpie_APDlg& w = Open("[Setting]\nLanguage=0\n");
+    const std::u16string port = platform::Utf8ToUtf16(target.PortPath());
+    auto detailOf = [&](const std::u16string& entry) {
+        const int index = w.ComboFindStringExact(IDC_PORT, entry);
+        return index < 0 ? std::u16string(u"(not listed)") : w.ComboGetItemDetail(IDC_PORT, index);
+    };
+    EXPECT_EQ(Entries(IDC_PORT).back(), port);
+    EXPECT_EQ(detailOf(port), u"virtual target RZ-310");
+    // Without a connected adapter the one virtual target is chosen, never an adapter that is not there.
+    EXPECT_EQ(Selected(IDC_PORT), port);
+    if (detailOf(u"VB60") == u"adapter, not connected")
+        EXPECT_NE(w.ComboGetCurSel(IDC_PORT), 0);
+
+    // A second target appears the next time the list opens; the choice stays.
+    sim::VirtualTarget second(sim::TargetConfig{});
+    ASSERT_TRUE(second.Ok());
+    // Written as kelpie-sim writes it; one process announces one port.
+    const std::string secondFile = (runtime.Path() / "kelpie" / "sim-2.port").string();
+    testsupport::WriteFile(secondFile, "port=" + second.PortPath() + "\npart=RZ-510\npid=" + std::to_string(getpid()) + "\n");
+    const std::u16string secondPort = platform::Utf8ToUtf16(second.PortPath());
+    EXPECT_EQ(detailOf(secondPort), u"(not listed)");
+    uit::OpenDropDown(w, IDC_PORT);
+    EXPECT_EQ(detailOf(secondPort), u"virtual target RZ-510");
+    EXPECT_TRUE(uit::CaptureDropDownToPng(w, IDC_PORT, Screenshot("port_list.png")));
+    EXPECT_EQ(Selected(IDC_PORT), port);
+    uit::ChooseMenuItem(w, IDM_CHINESE);
+    EXPECT_EQ(detailOf(secondPort), u"虚拟芯片 RZ-510");
+    EXPECT_TRUE(uit::CaptureDropDownToPng(w, IDC_PORT, Screenshot("port_list_chinese.png")));
+    uit::ChooseMenuItem(w, IDM_ENGLISH);
+
+    // The one chosen goes away: it leaves the list, and nothing is chosen in its stead.
+    announced.reset();
+    uit::OpenDropDown(w, IDC_PORT);
+    EXPECT_EQ(detailOf(port), u"(not listed)");
+    EXPECT_EQ(w.ComboGetCurSel(IDC_PORT), -1);
+
+    // The port used last is chosen at the next start while it is there.
+    uit::ChooseComboEntry(w, IDC_PORT, w.ComboFindStringExact(IDC_PORT, secondPort));
+    uit::Click(w, IDC_EXIT);
+    EXPECT_EQ(SettingsFile(settingsPath_).LastPort(), secondPort);
+    window_->Destroy();
+    announced = std::make_unique<sim::PortAnnouncement>(target.PortPath(), "RZ-310");
+    window_ = std::make_unique<CKelpie_APDlg>(settingsPath_);
+    ASSERT_TRUE(window_->Create());
+    EXPECT_EQ(Selected(IDC_PORT), secondPort) << "two targets, the one used last";
     unsetenv("XDG_RUNTIME_DIR");
 }
 

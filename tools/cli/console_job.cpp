@@ -5,12 +5,14 @@
 #include "platform/utf.h"
 #include "tools/cli/input_wait.h"
 #include "tools/cli/interrupts.h"
+#include "host/texts/added_text.h"
+#include "tools/cli/output_language.h"
 
 namespace cli {
 
 std::string PassText(const PassResult& result, kelpie::JobColumn column, int32_t language) {
     if (result.lost) return "";
-    if (!result.notRun.empty()) return "Not run";
+    if (!result.notRun.empty()) return kelpie::AddedTextUtf8(kelpie::added::NotRun, language);
     if (result.code == ResultComOpenFailed && !result.portError.empty())
         return platform::Utf16ToUtf8(kelpie::UiTextOf(kelpie::text::OpenComError, language));
     // Some results have no text of their own in the window, only a time;
@@ -18,23 +20,28 @@ std::string PassText(const PassResult& result, kelpie::JobColumn column, int32_t
     return platform::Utf16ToUtf8(kelpie::ResultTextAlways(result.code, column, language));
 }
 
+std::string PortErrorLine(const PassResult& result) {
+    return result.portErrorText.empty() ? result.portError : result.portErrorText;
+}
+
 void ConsoleSink::Begin(uint32_t) { view_.Begin(slot_, view_.TakeNumber(), operation_, findingDevices_); }
 
 void ConsoleSink::End(const PassResult& result) {
     view_.End(slot_, PassText(result, column_, view_.Language()), result.elapsedMs);
-    if (!result.portError.empty()) view_.Note(slot_, result.portError);
+    if (!result.portError.empty()) view_.Note(slot_, PortErrorLine(result));
     if (!result.notRun.empty()) view_.Note(slot_, result.notRun);
-    if (result.lost) view_.Note(slot_, "the process serving this port ended without a result");
+    if (result.lost) view_.Note(slot_, kelpie::AddedTextUtf8(kelpie::added::ProcessLost, view_.Language()));
 }
 
 std::optional<bool> AnswerWithoutAsking(const std::string& question, std::optional<bool> lock, bool canAsk,
                                         JobSink& sink) {
     if (lock) {
-        sink.Note(question + (*lock ? " Yes (--lock)" : " No (--no-lock)"));
+        sink.Note(question + kelpie::AddedTextUtf8(*lock ? kelpie::added::AnsweredLock : kelpie::added::AnsweredNoLock,
+                                                   OutputLanguage()));
         return *lock;
     }
     if (!canAsk) {
-        sink.Note(question + " No (no terminal to ask on; --lock or --no-lock answers it)");
+        sink.Note(question + kelpie::AddedTextUtf8(kelpie::added::AnsweredNoTerminal, OutputLanguage()));
         return false;
     }
     return std::nullopt;

@@ -38,6 +38,9 @@ private:
 // The answer that needs nobody at the terminal: the one given on the command
 // line, or No when there is no terminal to ask on (said in a note). Nothing
 // when the question is to be asked.
+// Why the port failed, in the language of the run where it is known.
+std::string PortErrorLine(const PassResult& result);
+
 std::optional<bool> AnswerWithoutAsking(const std::string& question, std::optional<bool> lock, bool canAsk,
                                         JobSink& sink);
 

@@ -1,5 +1,6 @@
 #include "tools/cli/console_view.h"
 
+#include "host/texts/added_text.h"
 #include "host/texts/ui_text.h"
 #include "platform/tick.h"
 #include "platform/utf.h"
@@ -84,7 +85,7 @@ void ConsoleView::Waiting(int slot) {
     if (l.phase == Live::Phase::Waiting) return;
     l.phase = Live::Phase::Waiting;
     l.waitingSince = platform::MonotonicMs();
-    if (!terminal_) Print(Label(slot) + Prompt(l) + "\n");
+    if (!terminal_ && !Quiet()) Print(Label(slot) + Prompt(l) + "\n");
     Redraw();
 }
 
@@ -94,6 +95,7 @@ void ConsoleView::Progress(int slot, int percent) {
     l.phase = Live::Phase::Progress;
     l.percent = percent;
     if (!terminal_) {
+        if (Quiet()) return;
         // Plain output: one line per tenth, so a log shows the job moving without drowning in it.
         const int decile = percent / 10;
         if (decile != l.lastPlainDecile) {
@@ -110,14 +112,18 @@ std::string ConsoleView::Figures(const Live& live, uint64_t now) const {
     if (imageBytes_ == 0 || live.percent < 0) return "";
     const double total = imageBytes_ / 1024.0;
     const double done = total * live.percent / 100.0;
-    char text[96];
-    int n = std::snprintf(text, sizeof text, "%.1f of %.1f KiB", done, total);
+    char doneText[32], totalText[32];
+    std::snprintf(doneText, sizeof doneText, "%.1f", done);
+    std::snprintf(totalText, sizeof totalText, "%.1f", total);
+    std::string text = kelpie::AddedTextFill(kelpie::added::ProgressBytes, language_, {doneText, totalText});
     const double seconds = double(now - live.progressSince) / 1000.0;
     // The first percentage starts the clock; a rate needs some time and bytes behind it.
     if (seconds >= 0.5 && done > 0) {
         const double rate = done / seconds;
-        n += std::snprintf(text + n, sizeof text - size_t(n), ", %.1f KiB/s, %.0f s left", rate,
-                           (total - done) / rate + 0.5);
+        char rateText[32], leftText[32];
+        std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+        std::snprintf(leftText, sizeof leftText, "%.0f", (total - done) / rate + 0.5);
+        text += kelpie::AddedTextFill(kelpie::added::ProgressRate, language_, {rateText, leftText});
     }
     return text;
 }
@@ -127,14 +133,13 @@ void ConsoleView::Stopping(int slot, bool ignored) {
     if (l.stopping) return;
     l.stopping = true;
     l.stopIgnored = ignored;
-    if (ignored) {
-        Note(slot, "stopping: the RAM loader cannot be stopped, the update runs to its end (Ctrl-C again aborts)");
-    } else {
-        Note(slot, "stopping (Ctrl-C again aborts)");
-    }
+    Note(slot, kelpie::AddedTextUtf8(ignored ? kelpie::added::StoppingLoader : kelpie::added::Stopping, language_));
 }
 
-void ConsoleView::Note(int slot, const std::string& text) { Line(Label(slot) + text); }
+void ConsoleView::Note(int slot, const std::string& text) {
+    if (Quiet() && slot >= 0) return;
+    Line(Label(slot) + text);
+}
 
 void ConsoleView::End(int slot, const std::string& resultText, uint32_t elapsedMs) {
     Live& l = live_.at(size_t(slot));
@@ -182,7 +187,7 @@ void ConsoleView::Redraw() {
     const uint64_t now = platform::MonotonicMs();
     std::string live;
     int lines = 0;
-    if (!suspended_) {
+    if (!suspended_ && !Quiet()) {
         for (size_t s = 0; s < live_.size(); ++s) {
             if (!live_[s].active) continue;
             live += "\r\033[K" + LiveText(int(s), now) + "\n";

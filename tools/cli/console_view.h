@@ -22,6 +22,11 @@ public:
     // The size of the image a job programs, so progress can say bytes, rate and time left.
     void SetImageBytes(uint32_t bytes) { imageBytes_ = bytes; }
     int32_t Language() const { return language_; }
+    // -1: only the result lines, the summary and lines about the job as a
+    // whole; 0: as well the notes, the prompt and the progress; 1: the same (the
+    // steps come as notes).
+    void SetVerbosity(int verbosity) { verbosity_ = verbosity; }
+    bool Quiet() const { return verbosity_ < 0; }
 
     // The shared line counter: each line takes the next number. The ports of
     // a run with several count their own lines on from NextNumber().
@@ -83,6 +88,7 @@ private:
     std::string lastDrawn_;
     uint32_t counter_ = 0;
     uint32_t imageBytes_ = 0;
+    int verbosity_ = 0;
 };
 
 // "   [%.3f\"]" of milliseconds.

@@ -28,20 +28,22 @@ const char* PartsUsage() {
            "the data area, how the part is programmed (boot ROM or RAM loader), and its\n"
            "options (* marks an option that is on unless --no-option turns it off).\n"
            "\n"
-           "  --json    one JSON document on standard output\n";
+           "  --json    one JSON document on standard output\n"
+           "  --lang    the language of the list (default: from the locale)\n";
 }
 
 const char* PortsUsage() {
-    return "usage: kelpie ports [--json]\n"
+    return "usage: kelpie ports [--json] [--lang en|zh]\n"
            "\n"
            "Lists the ports a job can use: the adapters VB60 and VB40, connected (with\n"
-           "their device, USB id and serial number) or not, the serial devices of this\n"
+           "their device, USB id, name and serial number) or not, the serial devices of this\n"
            "system (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS* with a UART behind them; on\n"
            "USB with the USB id, serial number and /dev/serial/by-id/ name, which --port\n"
            "also takes) and the virtual targets that kelpie-sim announces. A device you\n"
            "may not open is marked, with what to do about it.\n"
            "\n"
-           "  --json    one JSON document on standard output\n";
+           "  --json    one JSON document on standard output\n"
+           "  --lang    the language of the list (default: from the locale)\n";
 }
 
 const char* DumpUsage() {
@@ -64,6 +66,9 @@ const char* DumpUsage() {
            "  --no-log              keep no record\n"
            "  --station NAME        the station named in the records (default: [Log]\n"
            "                        Station, else the host name)\n"
+           "  -q, --quiet           only the result line of each pass and the summary\n"
+           "  -v, --verbose         each step as it happens too (handshake, rate, erase,\n"
+           "                        blocks, verify, option words)\n"
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output; messages go to\n"
            "                        standard error\n"
@@ -114,6 +119,9 @@ const char* UpdateUsage() {
            "  --no-log              keep no record\n"
            "  --station NAME        the station named in the records (default: [Log]\n"
            "                        Station, else the host name)\n"
+           "  -q, --quiet           only the result line of each pass and the summary\n"
+           "  -v, --verbose         each step as it happens too (handshake, rate, erase,\n"
+           "                        blocks, verify, option words)\n"
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output; messages go to\n"
            "                        standard error\n"
@@ -142,6 +150,9 @@ const char* InfoUsage() {
            "  --no-log              keep no record\n"
            "  --station NAME        the station named in the records (default: [Log]\n"
            "                        Station, else the host name)\n"
+           "  -q, --quiet           only the result line of each pass and the summary\n"
+           "  -v, --verbose         each step as it happens too (handshake, rate, erase,\n"
+           "                        blocks, verify, option words)\n"
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output (the identity of\n"
            "                        each run under \"identity\"); messages go to standard error\n"
@@ -159,6 +170,7 @@ const char* Hex2BinUsage() {
            "  -p, --part NAME       the part whose flash size limits the image (default:\n"
            "                        the largest of the catalogue)\n"
            "  -o, --output FILE     the binary to write, or - for standard output\n"
+           "  -q, --quiet           no Load File lines unless a file cannot be loaded\n"
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output\n"
            "  -h, --help            this text\n";
@@ -167,10 +179,14 @@ const char* Hex2BinUsage() {
 const char* LogUsage() {
     return "usage: kelpie log [filters] [--json | --csv]\n"
            "       kelpie log report --output FILE.html [filters]\n"
+           "       kelpie log summary [filters]\n"
            "\n"
            "Lists the records that dump, info and update keep of every pass, oldest\n"
-           "first, or writes one self-contained HTML page: boards per hour, yield per\n"
-           "part and per station, failures by result, the slowest passes.\n"
+           "first, or writes one self-contained HTML page (printable on A4): yield and\n"
+           "passes an hour per part, station, port and image and over time, failures by\n"
+           "cause as a Pareto, cycle times per part, boards against passes where serial\n"
+           "numbers are in use, the slowest passes. summary writes the same figures as\n"
+           "one JSON document.\n"
            "\n"
            "  --log FILE|URL        the records to read (default: as update keeps them)\n"
            "  --since TIME          from this time on (UTC; 2026-12-01 or 2026-12-01T08:00)\n"
@@ -184,6 +200,7 @@ const char* LogUsage() {
            "  --json                one JSON document\n"
            "  --csv                 comma-separated values with a header line\n"
            "  -o, --output FILE     report: the page to write\n"
+           "  --lang en|zh          report, summary: language of the result texts\n"
            "  -h, --help            this text\n";
 }
 

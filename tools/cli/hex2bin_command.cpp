@@ -42,6 +42,7 @@ int Hex2BinCommand(const Arguments& args) {
 
     FILE* human = options.json || options.output == "-" ? stderr : stdout;
     ConsoleView view(human, isatty(fileno(human)) == 1, options.language, {""});
+    view.SetVerbosity(options.verbosity);
     const uint32_t flashSize = options.part ? options.part->flashSize : catalogue.LargestFlash();
 
     kelpie::CodeBuffer buffer;

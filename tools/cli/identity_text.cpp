@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/texts/added_text.h"
 #include "platform/utf.h"
+#include "tools/cli/output_language.h"
 #include "tools/cli/json.h"
 
 namespace cli {
@@ -31,11 +33,12 @@ std::string PartName(int32_t index) {
 
 namespace {
 
-const char* ProtectText(int32_t state) {
+std::string ProtectText(int32_t state, int32_t language) {
+    using namespace kelpie;
     switch (state) {
-        case KelpieProtectClear: return "unlocked";
-        case KelpieProtectSet: return "locked";
-        default: return "lock state not reported";
+        case KelpieProtectClear: return AddedTextUtf8(added::IdentityUnlocked, language);
+        case KelpieProtectSet: return AddedTextUtf8(added::IdentityLocked, language);
+        default: return AddedTextUtf8(added::IdentityLockUnknown, language);
     }
 }
 
@@ -48,17 +51,21 @@ std::string BootVersion(uint16_t version) {
 }  // namespace
 
 std::string IdentityLine(const KelpieIdentity& id) {
-    if (!id.found) return "no target answered";
-    if (id.updatePath == 2) return "the boot ROM answered (a part programmed through its RAM loader)";
+    using namespace kelpie;
+    const int32_t lang = OutputLanguage();
+    if (!id.found) return AddedTextUtf8(added::NoTargetAnswered, lang);
+    if (id.updatePath == 2) return AddedTextUtf8(added::LoaderPartAnswered, lang);
     const std::string name = PartName(id.catalogueIndex);
-    std::string line = (name.empty() ? "unknown part" : name) + ": device id " + Hex16(id.deviceId) +
-                       ", boot ROM " + BootVersion(id.bootVersion);
-    if (id.customerId >= 0) line += ", customer " + std::to_string(id.customerId);
+    std::string line = AddedTextFill(added::IdentityHead, lang,
+                                     {name.empty() ? AddedTextUtf8(added::UnknownPart, lang) : name,
+                                      Hex16(id.deviceId), BootVersion(id.bootVersion)});
+    if (id.customerId >= 0) line += AddedTextFill(added::IdentityCustomer, lang, {std::to_string(id.customerId)});
     char clock[32];
-    std::snprintf(clock, sizeof clock, ", clock %.2f MHz", id.clockHz / 1e6);
-    line += clock;
-    line += id.maxBaud ? ", up to " + std::to_string(id.maxBaud) + " baud" : ", no rate of the link fits its clock";
-    return line + ", " + ProtectText(id.protectState);
+    std::snprintf(clock, sizeof clock, "%.2f", id.clockHz / 1e6);
+    line += AddedTextFill(added::IdentityClock, lang, {clock});
+    line += id.maxBaud ? AddedTextFill(added::IdentityMaxBaud, lang, {std::to_string(id.maxBaud)})
+                       : AddedTextUtf8(added::IdentityNoRate, lang);
+    return line + ProtectText(id.protectState, lang);
 }
 
 std::string IdentityJson(const KelpieIdentity& id) {
@@ -81,9 +88,12 @@ std::string IdentityJson(const KelpieIdentity& id) {
 
 std::string WrongPartText(const KelpieIdentity& id, const std::string& expectedName) {
     if (!id.found || id.expectedDeviceId < 0 || id.deviceId == id.expectedDeviceId) return "";
+    using namespace kelpie;
+    const int32_t lang = OutputLanguage();
     const std::string found = PartName(id.catalogueIndex);
-    return "device id " + Hex16(id.deviceId) + (found.empty() ? std::string(" (no part of the catalogue)") : " (" + found + ")") +
-           " found, " + expectedName + " expects " + Hex16(uint32_t(id.expectedDeviceId));
+    return AddedTextFill(added::WrongPart, lang,
+                         {Hex16(id.deviceId), found.empty() ? AddedTextUtf8(added::NotInCatalogue, lang) : found,
+                          expectedName, Hex16(uint32_t(id.expectedDeviceId))});
 }
 
 }  // namespace cli

@@ -49,7 +49,8 @@ bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie:
         const kelpie::InsertArea area{images[i].insertOffset, i == 0};
         const kelpie::LoadResult result = buffer.Load(images[i].path, area, flashSize);
         const std::string text = platform::Utf16ToUtf8(kelpie::LoadResultText(result, view.Language()));
-        view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
+        if (!view.Quiet() || result != kelpie::LoadResult::Pass)
+            view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
         records.push_back({images[i], result});
         if (result == kelpie::LoadResult::OpenFileError) {
             error = images[i].path + (IsOtherThanFile(images[i].path) ? ": not a regular file (a pipe, a device or a "

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "host/image/code_buffer.h"
+#include "host/texts/added_text.h"
 #include "host/texts/result_text.h"
 #include "host/texts/ui_text.h"
 #include "kelpie_api.h"
@@ -16,9 +17,11 @@
 #include "tools/cli/interrupts.h"
 #include "tools/cli/job_options.h"
 #include "tools/cli/job_report.h"
+#include "tools/cli/output_language.h"
 #include "tools/cli/pass_records.h"
 #include "tools/cli/port_processes.h"
 #include "tools/cli/port_run.h"
+#include "tools/cli/step_lines.h"
 
 namespace cli {
 namespace {
@@ -48,7 +51,10 @@ int RunJob(Command command, const Arguments& args) {
     const bool terminal = isatty(fileno(human)) == 1;
     const std::vector<std::string> labels =
         options.ports.size() > 1 ? options.ports : std::vector<std::string>{options.ports.front()};
+    SetOutputLanguage(options.language);
     ConsoleView view(human, terminal, options.language, labels);
+    view.SetVerbosity(options.verbosity);
+    if (options.verbosity > 0) TellSteps(options.language);
 
     JobReport report;
     report.command = info ? "info" : dump ? "dump" : "update";
@@ -66,7 +72,7 @@ int RunJob(Command command, const Arguments& args) {
         report.imageJson = ImageJson(report.loads, buffer);
         // Nothing to program: the job would only erase the chip.
         if (buffer.Length() == 0) {
-            view.Note(-1, "the image is empty (no bytes to program); an update would only erase the chip");
+            view.Note(-1, kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language));
             return FinishReport(report, options, kExitImage, view);
         }
         view.SetImageBytes(buffer.Length());
@@ -103,7 +109,7 @@ int RunJob(Command command, const Arguments& args) {
 
     const int32_t operationEntry =
         dump ? kelpie::text::DumpInfo : (options.repeat == 1 ? kelpie::text::UpdateTarget : kelpie::text::RepeatUpdate);
-    const std::string operation = info ? (options.language == 0 ? "Identify" : "识别芯片")
+    const std::string operation = info ? kelpie::AddedTextUtf8(kelpie::added::Identify, options.language)
                                        : platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
     const kelpie::JobColumn column = dump || info ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
     const bool canAsk = isatty(STDIN_FILENO) == 1;

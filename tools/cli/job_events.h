@@ -17,6 +17,7 @@ struct PassResult {
     uint32_t elapsedMs = 0;
     std::vector<uint8_t> data;  // what a dump read
     std::string portError;      // why the port could not be opened, or that it went away
+    std::string portErrorText;  // the same in the language of the run, for people; empty: portError
     bool lost = false;          // the process that ran it ended without a result
     std::string identityJson;   // who answered, as a JSON object; empty when nobody did
     std::string recordId;       // the production record kept of this pass; empty when none

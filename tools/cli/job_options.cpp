@@ -283,6 +283,14 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
                                 : arg == "--serial-address" ? serialAddress
                                                             : serialFormat;
             if (!value(into)) return false;
+        } else if (arg == "-q" || arg == "--quiet" || arg == "-v" || arg == "--verbose") {
+            const int asked = arg == "-q" || arg == "--quiet" ? -1 : 1;
+            if (hex2bin && asked > 0) return refuse();
+            if (options.verbosity == -asked) {
+                error = "-q and -v contradict each other";
+                return false;
+            }
+            options.verbosity = asked;
         } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--lang") {

@@ -40,6 +40,7 @@ struct JobOptions {
     std::optional<bool> lock;  // the answer to the lock question, when given
     bool json = false;
     int32_t language = 0;
+    int verbosity = 0;  // -1 (-q): only each pass's result line and the summary; 1 (-v): each step too
     uint32_t repeat = 1;  // passes per port; 0 until stopped
     bool stopOnFail = false;
     uint32_t waitSeconds = 0;  // how long a pass looks for its board; 0: until stopped

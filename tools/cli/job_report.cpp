@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/texts/added_text.h"
 #include "host/texts/result_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
@@ -31,9 +32,9 @@ Counts Count(const std::vector<PassResult>& results) {
     return c;
 }
 
-std::string CountsText(const Counts& c) {
-    return std::to_string(c.passes) + " passed, " + std::to_string(c.failures) + " failed, " +
-           std::to_string(c.stopped) + " stopped";
+std::string CountsText(const Counts& c, int32_t language) {
+    return kelpie::AddedTextFill(kelpie::added::Counts, language,
+                                 {std::to_string(c.passes), std::to_string(c.failures), std::to_string(c.stopped)});
 }
 
 std::string HexBytes(const std::vector<uint8_t>& data) {
@@ -95,10 +96,10 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
         total.stopped += c.stopped;
     }
     if (report.ports.size() > 1 || report.repeat != 1) {
-        view.Line("Summary: " + CountsText(total));
+        view.Line(kelpie::AddedTextFill(kelpie::added::Summary, view.Language(), {CountsText(total, view.Language())}));
         if (report.ports.size() > 1)
             for (size_t i = 0; i < report.ports.size() && i < report.results.size(); ++i)
-                view.Line("  " + report.ports[i] + ": " + CountsText(Count(report.results[i])));
+                view.Line("  " + report.ports[i] + ": " + CountsText(Count(report.results[i]), view.Language()));
     }
 
     // What a dump read: to the file, or on screen.

@@ -8,11 +8,24 @@
 #include "tools/cli/input_wait.h"
 #include "tools/cli/interrupts.h"
 #include "tools/cli/question_box.h"
+#include "tools/cli/step_lines.h"
+#include "host/texts/added_text.h"
+#include "tools/cli/output_language.h"
 
 namespace cli {
 namespace {
 
 constexpr int kWatchStepMs = 10;  // the window drives its progress bar at this pace too
+
+// The library asks its lock question in the language of the Setting.ini in
+// the current folder; kelpie says every line in its own.
+std::string InOutputLanguage(const std::string& question) {
+    using namespace kelpie;
+    for (int32_t language : {0, 1})
+        if (question == AddedTextUtf8(added::LockQuestion, language))
+            return AddedTextUtf8(added::LockQuestion, OutputLanguage());
+    return question;
+}
 
 }  // namespace
 
@@ -53,7 +66,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         if (identitySaid || !KelpieGetIdentity(&job, &id)) return;
         sink.Note(IdentityLine(id));
         if (kind != LibraryJob::Dump && kind != LibraryJob::Identify && job.baudRate == 0 && id.updatePath == 1 && id.maxBaud)
-            sink.Note("--baud auto: programmed at " + std::to_string(id.maxBaud) + " baud, the highest this target makes");
+            sink.Note(kelpie::AddedTextFill(kelpie::added::BaudAuto, OutputLanguage(), {std::to_string(id.maxBaud)}));
         identitySaid = true;
     };
     bool asked = false;
@@ -68,7 +81,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
                 std::optional<bool> answer;
                 if (!asked) {
                     asked = true;
-                    answer = control.Ask(pending->text, sink);
+                    answer = control.Ask(InOutputLanguage(pending->text), sink);
                 } else {
                     answer = control.TakeAnswer();
                 }
@@ -109,10 +122,12 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
             sink.Stopping(stopIgnored);
             stopSent = true;
         }
+        for (const std::string& step : TakeStepLines()) sink.Note(step);
         sink.Tick();
         if (WaitReadable(control.Fd(), kWatchStepMs)) control.OnReadable();
     }
     inner.join();
+    for (const std::string& step : TakeStepLines()) sink.Note(step);
     sayIdentity();
     return result.load();
 }

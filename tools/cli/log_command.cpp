@@ -10,7 +10,11 @@
 #include "records/postgres_store.h"
 #include "records/recorder.h"
 #include "records/safe_text.h"
+#include "records/yield_figures.h"
 #include "records/yield_report.h"
+#include "host/texts/result_text.h"
+#include "platform/utf.h"
+#include "tools/cli/job_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
@@ -23,6 +27,8 @@ enum class Format { Text, Json, Csv };
 
 struct LogOptions {
     bool report = false;
+    bool summary = false;  // the report's figures as JSON
+    int32_t language = 0;  // of the result texts in the report and the summary
     std::string target;
     records::Filter filter;
     std::string selection;  // the filters as given, for the report's heading
@@ -39,8 +45,10 @@ bool ParseCount(const std::string& text, uint64_t& value) {
 
 bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
     size_t i = 0;
-    if (!args.empty() && args[0] == "report") {
-        o.report = true;
+    o.language = LanguageFromLocale();
+    if (!args.empty() && (args[0] == "report" || args[0] == "summary")) {
+        (args[0] == "report" ? o.report : o.summary) = true;
+        if (o.summary) o.format = Format::Json;
         i = 1;
     }
     for (; i < args.size(); ++i) {
@@ -51,7 +59,7 @@ bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
             arg = arg.substr(0, arg.find('='));
         } else if (arg != "--json" && arg != "--csv" && arg != "-h" && arg != "--help") {
             if (!arg.starts_with("-")) {
-                error = "'" + arg + "' is not an option of log (the one sub-command is report, first)";
+                error = "'" + arg + "' is not an option of log (the sub-commands are report and summary, first)";
                 return false;
             }
             if (i + 1 >= args.size()) {
@@ -70,6 +78,11 @@ bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
             continue;
         }
         if (arg == "--json" || arg == "--csv") {
+            if (o.summary && arg == "--json") continue;
+            if (o.summary) {
+                error = "--csv does not go with summary, which writes JSON";
+                return false;
+            }
             if (o.report) {
                 error = arg + " does not go with report, which writes HTML";
                 return false;
@@ -79,6 +92,12 @@ bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
         }
         if (arg == "--log") {
             o.target = text;
+        } else if (arg == "--lang") {
+            if (text == "en" || text == "zh") o.language = text == "zh" ? 1 : 0;
+            else {
+                error = "--lang: '" + text + "' is not en or zh";
+                return false;
+            }
         } else if (arg == "--since") {
             if (!time(o.filter.sinceMs)) return false;
         } else if (arg == "--until") {
@@ -121,7 +140,7 @@ bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
             error = "unknown option '" + arg + "'";
             return false;
         }
-        if (arg != "--log" && arg != "--output" && arg != "-o") o.selection += (o.selection.empty() ? "" : " ") + arg + " " + text;
+        if (arg != "--log" && arg != "--output" && arg != "-o" && arg != "--lang") o.selection += (o.selection.empty() ? "" : " ") + arg + " " + text;
     }
     if (o.report && o.output.empty() && !o.help) {
         error = "report needs --output FILE.html";
@@ -186,6 +205,14 @@ std::string OrEmpty(const std::optional<T>& v) {
     return v ? std::to_string(*v) : "";
 }
 
+// "0xC010", as the JSON has device and boot ROM ids; empty for none.
+std::string Hex16(const std::optional<uint32_t>& v) {
+    if (!v) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", *v);
+    return text;
+}
+
 void PrintCsv(const std::vector<records::Record>& list) {
     std::printf("id,started_at,duration_ms,station,front_end,command,port,link_kind,part,check_rate,baud_rate,options,"
                 "mode_flags,image_sha256,image_size,image_checksum,files,serial_number,result_code,result_name,"
@@ -196,7 +223,7 @@ void PrintCsv(const std::vector<records::Record>& list) {
             r.linkKind, r.part, std::to_string(r.checkRate), std::to_string(r.baudRate), records::JoinOptions(r.options),
             std::to_string(r.modeFlags), r.imageSha256, std::to_string(r.imageSize), std::to_string(r.imageChecksum),
             records::JoinFiles(r.files), OrEmpty(r.serialNumber), std::to_string(r.resultCode), r.resultName,
-            r.kelpieVersion, r.libraryVersion, OrEmpty(r.deviceId), OrEmpty(r.bootVersion), OrEmpty(r.customerId)};
+            r.kelpieVersion, r.libraryVersion, Hex16(r.deviceId), Hex16(r.bootVersion), OrEmpty(r.customerId)};
         std::string line;
         for (size_t k = 0; k < fields.size(); ++k) line += (k ? "," : "") + records::CsvCell(fields[k]);
         std::printf("%s\n", line.c_str());
@@ -217,6 +244,73 @@ void PrintText(const std::vector<records::Record>& list) {
     std::printf("%zu record%s\n", list.size(), list.size() == 1 ? "" : "s");
 }
 
+std::string GroupsJson(const std::vector<records::GroupFigures>& groups) {
+    std::vector<std::string> items;
+    for (const records::GroupFigures& g : groups)
+        items.push_back(json::Object()
+                            .String("name", g.name)
+                            .Int("passes", int64_t(g.Total()))
+                            .Int("passed", int64_t(g.passed))
+                            .Int("failed", int64_t(g.failed))
+                            .Add("yield", json::Number(g.Total() ? double(g.passed) / double(g.Total()) : 0, 4))
+                            .Add("perHour", json::Number(g.perHour, 2))
+                            .Text());
+    return json::Array(items);
+}
+
+// The report's figures, for a script.
+std::string SummaryJson(const std::string& log, const records::YieldFigures& f) {
+    std::vector<std::string> failures, cycle, time;
+    for (const records::FailureCause& c : f.failures)
+        failures.push_back(json::Object()
+                               .Int("code", c.code)
+                               .String("name", c.name)
+                               .String("text", c.text)
+                               .Int("count", int64_t(c.count))
+                               .Add("share", json::Number(c.share, 4))
+                               .Add("cumulative", json::Number(c.cumulative, 4))
+                               .Text());
+    for (const records::CycleTimes& t : f.cycleTimes)
+        cycle.push_back(json::Object()
+                            .String("part", t.part)
+                            .Int("passes", int64_t(t.passes))
+                            .Add("medianSeconds", json::Number(t.medianS, 3))
+                            .Add("p95Seconds", json::Number(t.p95S, 3))
+                            .Add("maxSeconds", json::Number(t.maxS, 3))
+                            .Text());
+    for (const records::TimeBucket& b : f.overTime)
+        time.push_back(json::Object()
+                           .String("from", records::IsoTime(b.startMs))
+                           .Int("passed", int64_t(b.passed))
+                           .Int("failed", int64_t(b.failed))
+                           .Text());
+    json::Object boards;
+    boards.Bool("bySerialNumber", f.boardsKnown);
+    if (f.boardsKnown)
+        boards.Int("boards", int64_t(f.boards))
+            .Int("passedFirstTime", int64_t(f.boardsPassedFirstTime))
+            .Int("passedInTheEnd", int64_t(f.boardsPassedInTheEnd))
+            .Int("retries", int64_t(f.retries))
+            .Int("passesWithoutSerialNumber", int64_t(f.passesWithoutSerial));
+    return json::Object()
+        .String("log", log)
+        .Int("updatePasses", int64_t(f.Total()))
+        .Int("passed", int64_t(f.passed))
+        .Int("failed", int64_t(f.failed))
+        .Add("yield", json::Number(f.Total() ? double(f.passed) / double(f.Total()) : 0, 4))
+        .Int("otherPasses", int64_t(f.otherPasses))
+        .Add("boards", boards.Text())
+        .Add("failures", json::Array(failures))
+        .Add("byStation", GroupsJson(f.byStation))
+        .Add("byPort", GroupsJson(f.byPort))
+        .Add("byPart", GroupsJson(f.byPart))
+        .Add("byImage", GroupsJson(f.byImage))
+        .Add("cycleTimes", json::Array(cycle))
+        .String("per", f.bucket)
+        .Add("overTime", json::Array(time))
+        .Text();
+}
+
 }  // namespace
 
 int LogCommand(const Arguments& args) {
@@ -231,6 +325,10 @@ int LogCommand(const Arguments& args) {
     std::error_code missing;
     if (!records::IsServerUrl(target) && !std::filesystem::exists(target, missing)) {
         std::fprintf(stderr, "kelpie: %s: no records there yet\n", target.c_str());
+        if (o.summary) {
+            std::printf("%s\n", SummaryJson(target, records::ComputeYieldFigures({}, nullptr)).c_str());
+            return kExitPass;
+        }
         if (!o.report) {
             if (o.format == Format::Json) std::printf("%s\n", json::Object().String("log", target).Add("records", "[]").Int("count", 0).Text().c_str());
             else if (o.format == Format::Csv) PrintCsv({});
@@ -247,8 +345,19 @@ int LogCommand(const Arguments& args) {
             std::printf("%s\n", json::Object().String("error", read.message).Int("exitStatus", kExitLog).Text().c_str());
         return kExitLog;
     }
+    const records::ResultTextOf resultText = [language = o.language](int32_t code, const std::string& name) {
+        // As the window says it after an update; a result without a text of its own keeps its name.
+        const std::string text =
+            platform::Utf16ToUtf8(kelpie::ResultText(code, kelpie::JobColumn::Update, language));
+        return text.empty() ? name : text;
+    };
+    if (o.summary) {
+        std::printf("%s\n", SummaryJson(store->Name(), records::ComputeYieldFigures(list, resultText)).c_str());
+        return kExitPass;
+    }
     if (o.report) {
-        const std::string html = records::YieldReportHtml(list, {store->Name(), o.selection, records::NowMs()});
+        const std::string html =
+            records::YieldReportHtml(list, {store->Name(), o.selection, records::NowMs(), resultText});
         std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
         out << html;
         out.close();

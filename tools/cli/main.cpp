@@ -25,10 +25,21 @@ bool AsksForJson(const Arguments& args) {
     return false;
 }
 
+// "kelpie dump" of "usage: kelpie dump --part ...", "kelpie" of the main usage.
+std::string CommandOf(const char* usage) {
+    const std::string line(usage, std::strcspn(usage, "\n"));
+    const std::string prefix = "usage: kelpie ";
+    if (line.rfind(prefix, 0) != 0) return "kelpie";
+    const std::string word = line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size());
+    return word.empty() || word[0] == '<' ? "kelpie" : "kelpie " + word;
+}
+
 }  // namespace
 
+// The reason and where to read more: the whole help would push the reason
+// off the screen.
 int UsageError(const std::string& text, const char* usage) {
-    std::fprintf(stderr, "kelpie: %s\n\n%s", text.c_str(), usage);
+    std::fprintf(stderr, "kelpie: %s\ntry '%s --help'\n", text.c_str(), CommandOf(usage).c_str());
     if (jsonAsked)
         std::printf("%s\n", json::Object().String("error", text).Int("exitStatus", kExitUsage).Text().c_str());
     return kExitUsage;

@@ -4,6 +4,7 @@
 
 #include "host/record_fields/record_fields.h"
 #include "host/settings/settings_file.h"
+#include "host/texts/records_text.h"
 #include "lib/version.h"
 #include "records/image_digest.h"
 #include "records/iso_time.h"
@@ -12,6 +13,7 @@
 #include "records/sqlite_store.h"
 #include "tools/cli/interrupts.h"
 #include "host/texts/result_names.h"
+#include "tools/cli/output_language.h"
 
 namespace cli {
 namespace {
@@ -20,7 +22,11 @@ class RecordingPassLog final : public PassLog {
 public:
     explicit RecordingPassLog(const RecordPlan& plan)
         : plan_(plan),
-          recorder_(plan.target, [](const std::string& text) { std::fprintf(stderr, "kelpie: %s\n", text.c_str()); }),
+          recorder_(plan.target,
+                    records::Recorder::Tell([](const records::Trouble& trouble) {
+                        const std::string text = kelpie::RecordsTroubleText(trouble, OutputLanguage());
+                        std::fprintf(stderr, "kelpie: %s\n", text.c_str());
+                    })),
           libraryVersion_(kelpie::LibraryVersionText()) {}
 
     bool ChangesImage() const override { return plan_.serial.has_value(); }

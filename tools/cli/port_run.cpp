@@ -6,9 +6,12 @@
 
 #include "kelpie_api.h"
 #include "tools/cli/identity_text.h"
-#include "tools/cli/rate_rules.h"
+#include "tools/cli/inexact_rate.h"
 #include "platform/serial_port.h"
 #include "platform/tick.h"
+#include "host/texts/added_text.h"
+#include "host/texts/records_text.h"
+#include "tools/cli/output_language.h"
 
 namespace cli {
 namespace {
@@ -60,6 +63,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             failed.pass = 1;
             failed.code = ResultComOpenFailed;
             failed.portError = platform::SerialOpenErrorText(open->Result(), port);
+            failed.portErrorText = kelpie::SerialOpenText(open->Result(), port, OutputLanguage());
             failed.elapsedMs = platform::TickCount() - start;
             if (log) log->AfterPass({port, linkKind, startedMs, nullptr}, failed);
             sink.End(failed);
@@ -132,9 +136,13 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             identity.expectedDeviceId >= 0 && identity.deviceId != uint16_t(identity.expectedDeviceId))
             result.code = ResultDeviceId;
         const bool portGone = KelpieLinkLost(&job) != 0;
-        if (portGone)
-            result.portError = linkKind == LinkCom ? port + ": the port went away (unplugged or hung up)"
-                                                   : port + ": the adapter went away (unplugged)";
+        if (portGone) {
+            const bool adapter = linkKind != LinkCom;
+            result.portError = adapter ? port + ": the adapter went away (unplugged)"
+                                       : port + ": the port went away (unplugged or hung up)";
+            result.portErrorText = kelpie::AddedTextFill(adapter ? kelpie::added::AdapterWentAway : kelpie::added::PortWentAway,
+                                                         OutputLanguage(), {port});
+        }
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         if (log) log->AfterPass({port, linkKind, startedMs, identity.found ? &identity : nullptr}, result);
@@ -145,11 +153,12 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             sink.Note(std::to_string(*result.blocksSent) + " blocks sent, " + std::to_string(*result.blocksSkipped) +
                       " left out: all 0xFF where the job erased (--all-blocks sends them)");
         if (timedOut)
-            sink.Note("no board answered within " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
+            sink.Note(kelpie::AddedTextFill(kelpie::added::WaitRanOut, OutputLanguage(), {std::to_string(portJob.waitMs / 1000)}));
         if (fellSilent)
-            sink.Note("the board fell silent for " + std::to_string(portJob.waitMs / 1000) + " s (--wait)");
+            sink.Note(kelpie::AddedTextFill(kelpie::added::FellSilent, OutputLanguage(), {std::to_string(portJob.waitMs / 1000)}));
         if (result.code == ResultBaudTooHigh)
-            if (const std::string why = InexactRateText(identity, portJob.partIndex, linkKind, uint32_t(job.baudRate));
+            if (const std::string why =
+                    InexactRateText(identity, portJob.partIndex, linkKind, uint32_t(job.baudRate), OutputLanguage());
                 !why.empty())
                 sink.Note(why);
         results.push_back(result);

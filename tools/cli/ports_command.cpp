@@ -4,6 +4,9 @@
 #include <optional>
 
 #include "host/ports/announced_targets.h"
+#include "host/ports/port_list.h"
+#include "host/texts/records_text.h"
+#include "tools/cli/job_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
@@ -24,6 +27,7 @@ std::string Detail(const SerialDevice& device) {
     std::string detail = device.detail;
     const auto add = [&detail](const std::string& text) { detail += (detail.empty() ? "" : ", ") + text; };
     if (!device.usbId.empty()) add("USB " + device.usbId);
+    if (!device.usbName.empty()) add(device.usbName);
     if (!device.serialNumber.empty()) add("serial " + device.serialNumber);
     if (!device.byId.empty()) add(device.byId);
     return detail;
@@ -52,7 +56,9 @@ Listed Adapter(const kelpie::AdapterPort& adapter, const char* variable) {
         listed.port.byId = adapter.device->byId;
         listed.port.accessible = adapter.device->accessible;
         listed.port.whyNot = adapter.device->whyNot;
+        listed.port.usbName = adapter.device->usbName;
         listed.port.detail = "connected: " + listed.device + ", USB " + adapter.usbId +
+                             (listed.port.usbName.empty() ? "" : ", " + listed.port.usbName) +
                              (listed.port.serialNumber.empty() ? "" : ", serial " + listed.port.serialNumber);
     } else {
         listed.connected = false;
@@ -85,13 +91,17 @@ std::vector<Listed> AllPorts() {
 
 int PortsCommand(const Arguments& args) {
     bool json = false;
-    for (const std::string& arg : args) {
+    int32_t language = LanguageFromLocale();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(PortsUsage(), stdout);
             return kExitPass;
         }
         if (arg == "--json") {
             json = true;
+        } else if (arg == "--lang" && i + 1 < args.size() && (args[i + 1] == "en" || args[i + 1] == "zh")) {
+            language = args[++i] == "zh" ? 1 : 0;
         } else {
             return UsageError("'" + arg + "' is not an option of ports", PortsUsage());
         }
@@ -107,11 +117,24 @@ int PortsCommand(const Arguments& args) {
             if (connected) item.Bool("connected", *connected);
             if (!device.empty()) item.String("device", device);
             if (!p.usbId.empty()) item.String("usbId", p.usbId);
+            if (!p.usbName.empty()) item.String("usbName", p.usbName);
             if (!p.serialNumber.empty()) item.String("serialNumber", p.serialNumber);
             if (!p.byId.empty()) item.String("byId", p.byId);
             items.push_back(item.Text());
         }
         std::printf("%s\n", json::Object().Add("ports", json::Array(items)).Text().c_str());
+        return kExitPass;
+    }
+    if (language != 0) {
+        // In Chinese, each entry in the words of the window's port list.
+        for (const kelpie::PortChoice& c : kelpie::ListPortChoices()) {
+            std::printf("%-14s %s\n", c.port.c_str(), kelpie::PortChoiceText(c, language).c_str());
+            if (!c.device.accessible) {
+                platform::SerialOpenResult denied;
+                denied.error = platform::SerialOpenError::PermissionDenied;
+                std::printf("%-14s   %s\n", "", kelpie::SerialOpenText(denied, c.device.path, language).c_str());
+            }
+        }
         return kExitPass;
     }
     for (const Listed& listed : ports) {

@@ -1,7 +1,5 @@
 #include "tools/cli/rate_rules.h"
 
-#include <cstdio>
-
 #include "tools/cli/port_kind.h"
 
 namespace cli {
@@ -9,8 +7,7 @@ namespace {
 
 // The rates of the two bridge adapters, and of the boot ROM's own list.
 constexpr uint32_t kAdapterRates[] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
-// The rates people ask a serial port for, to name when an asked one cannot be made.
-constexpr uint32_t kCommonRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 76800, 115200};
+
 constexpr uint32_t kBootRomLowest = 1200;
 constexpr uint32_t kBootRomHighest = 115200;
 // The RAM loader's rate is one byte, in steps of 2400.
@@ -74,35 +71,6 @@ std::string RateProblem(const Part& part, const std::string& port, int32_t check
         return "--check-rate " + std::to_string(checkRate) + ": " + part.name + " is found at " +
                handshake.Text() + " over " + LinkName(linkKind);
     return "";
-}
-
-std::string InexactRateText(const KelpieIdentity& id, int32_t partIndex, int32_t linkKind, uint32_t baudRate) {
-    if (!id.found || id.updatePath != 1 || baudRate == 0 || id.clockHz == 0) return "";
-    uint32_t made = 0;
-    if (KelpieRateMade(partIndex, id.clockHz, baudRate, &made) || made == 0) return "";
-    uint32_t below = 0, above = 0;
-    auto consider = [&](uint32_t rate) {
-        uint32_t m = 0;
-        if (rate > id.maxBaud || !KelpieRateMade(partIndex, id.clockHz, rate, &m)) return;
-        if (rate < baudRate && rate > below) below = rate;
-        if (rate > baudRate && (above == 0 || rate < above)) above = rate;
-    };
-    if (linkKind == LinkCom)
-        for (uint32_t r : kCommonRates) consider(r);
-    else
-        for (uint32_t r : kAdapterRates) consider(r);
-    const double off = (double(made) - double(baudRate)) * 100.0 / double(baudRate);
-    char text[160];
-    std::snprintf(text, sizeof text, "--baud %u: the target's clock (%.4f MHz) makes %u bit/s of it, %.1f %% off; "
-                  "a UART reads within 2 %%", baudRate, id.clockHz / 1e6, made, off < 0 ? -off : off);
-    std::string out = text;
-    if (below || above) {
-        out += "; the nearest rates that work: ";
-        if (below) out += std::to_string(below);
-        if (below && above) out += " and ";
-        if (above) out += std::to_string(above);
-    }
-    return out;
 }
 
 }  // namespace cli

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "kelpie_api.h"
 #include "tools/cli/catalogue.h"
 
 namespace cli {
@@ -32,10 +31,5 @@ RateRange HandshakeRates(const Part& part, int32_t linkKind);
 // sentence that names the range the part takes. A programming rate of 0 is
 // "auto".
 std::string RateProblem(const Part& part, const std::string& port, int32_t checkRate, int32_t baudRate);
-
-// After an update ended with ResultBaudTooHigh: when the asked rate is one the
-// target's clock makes too far off, a sentence that says by how much and names
-// the nearest rates that work over this link; else empty.
-std::string InexactRateText(const KelpieIdentity& id, int32_t partIndex, int32_t linkKind, uint32_t baudRate);
 
 }  // namespace cli

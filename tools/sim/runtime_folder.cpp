@@ -41,14 +41,17 @@ std::filesystem::path RuntimeFolder() {
 
 PortAnnouncement::PortAnnouncement(const std::string& port, const std::string& part) {
     const std::filesystem::path folder = RuntimeFolder();
-    if (!EnsurePrivateFolder(folder, error_)) return;
     const std::string name = kPrefix + std::to_string(getpid()) + kSuffix;
     const std::filesystem::path file = folder / name;
     const std::filesystem::path temporary = folder / ("." + name + ".new");
-    {
+    // Another target that ends may take the folder away while it is empty,
+    // between its making and our file: then it is made again.
+    for (int attempt = 0;; ++attempt) {
+        if (!EnsurePrivateFolder(folder, error_)) return;
         std::ofstream out(temporary, std::ios::trunc);
         out << "port=" << port << "\npart=" << part << "\npid=" << getpid() << "\n";
-        if (!out.flush()) {
+        if (out.flush()) break;
+        if (attempt == 2) {
             error_ = temporary.string() + ": cannot write";
             return;
         }
@@ -66,7 +69,11 @@ PortAnnouncement::PortAnnouncement(const std::string& port, const std::string& p
 
 PortAnnouncement::~PortAnnouncement() {
     std::error_code ec;
-    if (!file_.empty()) std::filesystem::remove(file_, ec);
+    if (file_.empty()) return;
+    std::filesystem::remove(file_, ec);
+    // The last target to end takes the folder with it (rmdir leaves a folder
+    // that still holds another's file), so nothing is left behind in /tmp.
+    rmdir(file_.parent_path().c_str());
 }
 
 std::vector<AnnouncedTarget> ListAnnouncedTargets(bool removeStale) {

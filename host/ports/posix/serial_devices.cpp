@@ -133,6 +133,7 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& sysClassTty, cons
         if (const fs::path usb = UsbDeviceOf(entry.path()); !usb.empty()) {
             device.usbId = ReadFirstLine(usb / "idVendor") + ":" + ReadFirstLine(usb / "idProduct");
             device.serialNumber = ReadFirstLine(usb / "serial");
+            device.usbName = ReadFirstLine(usb / "product");
         }
         const fs::path node = fs::canonical(device.path, ec);
         for (const auto& [target, name] : stableNames)

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -26,6 +28,40 @@
 #include "platform/ui/ui_thread.h"
 
 namespace {
+
+constexpr int kDetailRole = Qt::UserRole + 1;
+
+// The open list shows each entry with what it is; the closed box and the
+// entry's text stay the entry alone.
+class DetailDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString detail = index.data(kDetailRole).toString();
+        if (!detail.isEmpty()) option->text += QStringLiteral("    ") + detail;
+    }
+};
+
+// A list that says when it is about to open, so its owner can fill it afresh.
+class DropDownList : public QComboBox {
+public:
+    DropDownList(QWidget* parent, std::function<void()> aboutToOpen)
+        : QComboBox(parent), aboutToOpen_(std::move(aboutToOpen)) {
+        setItemDelegate(new DetailDelegate(this));
+    }
+    void showPopup() override {
+        if (aboutToOpen_) aboutToOpen_();
+        // Wide enough for each entry and what it is, not only for the box.
+        view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth() + 24);
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> aboutToOpen_;
+};
 
 // A box's caption may need more room than the template gave it (the toolkit's
 // indicator and fonts differ from the ones the templates were drawn for):
@@ -165,7 +201,7 @@ void Dialog::Impl::BuildControl(Control& c) {
             break;
         }
         case ControlKind::DropDownList: {
-            auto* b = new QComboBox(client);
+            auto* b = new DropDownList(client, [&dlg, id] { dlg.SendCommand(id, CBN_DROPDOWN); });
             b->setEditable(false);
             QObject::connect(b, &QComboBox::activated, [&dlg, id] { dlg.SendCommand(id, CBN_SELCHANGE); });
             w = b;
@@ -474,6 +510,17 @@ void Dialog::ComboSetCurSel(int id, int index) {
 int Dialog::ComboFindStringExact(int id, const std::u16string& text) const {
     const auto* cb = As<QComboBox>(*impl_, id);
     return cb ? cb->findText(qt::ToQ(text), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+}
+
+void Dialog::ComboSetItemDetail(int id, int index, const std::u16string& detail) {
+    if (auto* cb = As<QComboBox>(*impl_, id); cb && index >= 0 && index < cb->count())
+        cb->setItemData(index, qt::ToQ(detail), kDetailRole);
+}
+
+std::u16string Dialog::ComboGetItemDetail(int id, int index) const {
+    const auto* cb = As<QComboBox>(*impl_, id);
+    return cb && index >= 0 && index < cb->count() ? qt::FromQ(cb->itemData(index, kDetailRole).toString())
+                                                   : std::u16string{};
 }
 
 void Dialog::EditSetSel(int id, int start, int end) {

@@ -1,8 +1,10 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/prompts.h"
@@ -16,6 +18,7 @@ namespace {
 
 std::mutex responderMutex;
 PromptResponder responder;
+ButtonTexts buttonTexts;  // read and written on the UI thread only
 
 PromptResponder CurrentResponder() {
     std::lock_guard lock(responderMutex);
@@ -45,6 +48,10 @@ void SetPromptResponder(PromptResponder r) {
 
 bool HasPromptResponder() { return bool(CurrentResponder()); }
 
+void SetButtonTexts(ButtonTexts texts) {
+    CallOnUiThread([&] { buttonTexts = std::move(texts); });
+}
+
 int MessageBox(const std::u16string& text, uint32_t style, const std::u16string& caption, Dialog* owner) {
     int result = IDOK;
     CallOnUiThread([&] {
@@ -64,6 +71,17 @@ int MessageBox(const std::u16string& text, uint32_t style, const std::u16string&
         box.setText(qt::ToQ(text));
         box.setIcon((style & MB_ICONQUESTION) ? QMessageBox::Question : QMessageBox::NoIcon);
         box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+        for (const auto& [which, word] : {std::pair{QMessageBox::Yes, &buttonTexts.yes},
+                                          std::pair{QMessageBox::No, &buttonTexts.no},
+                                          std::pair{QMessageBox::Ok, &buttonTexts.ok}})
+            if (QAbstractButton* b = box.button(which); b && !word->empty()) b->setText(qt::ToQ(*word));
+        if (yesNo) {
+            // Enter or Space on a question whose Yes cannot be undone must not say Yes.
+            const auto first = (style & MB_DEFBUTTON2) ? QMessageBox::No : QMessageBox::Yes;
+            box.setDefaultButton(first);
+        } else {
+            box.setDefaultButton(QMessageBox::Ok);
+        }
         const int answer = box.exec();
         result = yesNo ? (answer == QMessageBox::Yes ? IDYES : IDNO) : IDOK;
     });

@@ -1,15 +1,20 @@
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QThread>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/dialog_impl.h"
@@ -241,6 +246,23 @@ void ChooseComboEntry(Dialog& dialog, int id, int index) {
     emit cb->activated(index);
 }
 
+void OpenDropDown(Dialog& dialog, int id) {
+    auto* cb = qobject_cast<QComboBox*>(ControlWidget(dialog, id));
+    if (!cb || !cb->isEnabled()) return;
+    cb->showPopup();
+    cb->hidePopup();
+}
+
+bool CaptureDropDownToPng(Dialog& dialog, int id, const std::string& path) {
+    auto* cb = qobject_cast<QComboBox*>(ControlWidget(dialog, id));
+    if (!cb || !cb->isEnabled()) return false;
+    cb->showPopup();
+    ProcessEvents();
+    const bool saved = cb->view()->window()->grab().save(QString::fromStdString(path), "PNG");
+    cb->hidePopup();
+    return saved;
+}
+
 void TypeInto(Dialog& dialog, int id, std::u32string_view text) {
     QWidget* w = ControlWidget(dialog, id);
     if (!w || !w->isEnabled()) return;
@@ -272,6 +294,39 @@ Rect ControlRect(const Dialog& dialog, int id) {
 bool IsMenuItemEnabled(const Dialog& dialog, int id) {
     auto it = dialog.impl()->menuItems.find(id);
     return it != dialog.impl()->menuItems.end() && it->second->isEnabled();
+}
+
+namespace {
+
+QMessageBox* BoxUp() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// The button that has the focus, or the default one when no button has it.
+QAbstractButton* FocusedButton(QMessageBox* box) {
+    if (auto* b = qobject_cast<QAbstractButton*>(box->focusWidget())) return b;
+    return box->defaultButton();
+}
+
+}  // namespace
+
+std::optional<MessageBoxState> ShownMessageBox() {
+    QMessageBox* box = BoxUp();
+    if (!box || !box->isVisible()) return std::nullopt;
+    MessageBoxState state;
+    state.text = qt::FromQ(box->text());
+    QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+    std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    for (QPushButton* b : buttons)
+        if (b->isVisible()) state.buttons.push_back(qt::FromQ(b->text()));
+    if (QAbstractButton* focused = FocusedButton(box)) state.focused = qt::FromQ(focused->text());
+    return state;
+}
+
+void PressKeyOnMessageBox(Key key) {
+    QMessageBox* box = BoxUp();
+    if (!box) return;
+    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+    const QString text = key == Key::Return ? QStringLiteral("\r") : key == Key::Space ? QStringLiteral(" ") : QString();
+    SendKeyTo(target, qt::ToQKey(key), Qt::NoModifier, text);
 }
 
 }  // namespace ui::test

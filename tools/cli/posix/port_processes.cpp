@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/texts/added_text.h"
 #include "tools/cli/console_job.h"
 #include "tools/cli/interrupts.h"
 
@@ -17,7 +18,8 @@ namespace {
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
 // E pass code ms portError-hex data-hex identity-hex record-hex, where the
 // record is its id, start, serial number, why the pass did not run and the
-// blocks sent and left out (empty when not an update), between tabs. Lines to a child: S (stop), Y, N.
+// blocks sent and left out (empty when not an update) and the port's error in the run's language,
+// between tabs. Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -67,7 +69,7 @@ public:
                           Hex(r.recordId + "\t" + r.startedAt + "\t" +
                               (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun + "\t" +
                               (r.blocksSent ? std::to_string(*r.blocksSent) : "") + "\t" +
-                              (r.blocksSkipped ? std::to_string(*r.blocksSkipped) : "")) +
+                              (r.blocksSkipped ? std::to_string(*r.blocksSkipped) : "") + "\t" + r.portErrorText) +
                           "\n");
     }
     void Tick() override {}
@@ -192,13 +194,14 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
                     if (tab == std::string::npos) break;
                     at = tab + 1;
                 }
-                parts.resize(6);
+                parts.resize(7);
                 r.recordId = parts[0];
                 r.startedAt = parts[1];
                 if (!parts[2].empty()) r.serialNumber = std::stoull(parts[2]);
                 r.notRun = parts[3];
                 if (!parts[4].empty()) r.blocksSent = uint32_t(std::stoul(parts[4]));
                 if (!parts[5].empty()) r.blocksSkipped = uint32_t(std::stoul(parts[5]));
+                r.portErrorText = parts[6];
                 r.identityJson = Unhex(identity);
                 r.pass = pass;
                 r.code = code;
@@ -209,7 +212,7 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
             }
             child.inPass = false;
             view.End(int(slot), PassText(r, run.column, view.Language()), r.elapsedMs);
-            if (!r.portError.empty()) view.Note(int(slot), r.portError);
+            if (!r.portError.empty()) view.Note(int(slot), PortErrorLine(r));
             if (!r.notRun.empty()) view.Note(int(slot), r.notRun);
             results.push_back(r);
             break;
@@ -320,7 +323,7 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
             lost.pass = child.pass;
             lost.lost = true;
             view.End(int(i), "", 0);
-            view.Note(int(i), "the process serving this port ended without a result");
+            view.Note(int(i), kelpie::AddedTextUtf8(kelpie::added::ProcessLost, view.Language()));
             results[i].push_back(lost);
         }
         close(child.report);

@@ -1,0 +1,105 @@
+#include "host/texts/added_text.h"
+
+#include "platform/utf.h"
+
+namespace kelpie {
+
+const char16_t* const AddedText[added::Count] = {
+    u"Yes\0是",
+    u"No\0否",
+    u"OK\0确定",
+    u"handshake: sync, clock and identity\0握手：同步、时钟与芯片识别",
+    u"baud rate: %1\0波特率：%1",
+    u"erase\0擦除",
+    u"reset configuration\0写入复位配置",
+    u"block %1\0区块 %1",
+    u"verify\0校验",
+    u"option words: %1\0选项字：%1",
+    u"RAM loader written and started\0RAM 加载程序已写入并启动",
+    u"lock\0上锁",
+    u"no target answered\0没有芯片应答",
+    u"the boot ROM answered (a part programmed through its RAM loader)\0Boot ROM 已应答（经 RAM 加载程序烧录的芯片）",
+    u"unknown part\0未知芯片",
+    u"%1: device id %2, boot ROM %3\0%1：芯片 ID %2，Boot ROM %3",
+    u", customer %1\0，客户码 %1",
+    u", clock %1 MHz\0，时钟 %1 MHz",
+    u", up to %1 baud\0，最高 %1 波特",
+    u", no rate of the link fits its clock\0，链路的波特率都不适合其时钟",
+    u", unlocked\0，未上锁",
+    u", locked\0，已上锁",
+    u", lock state not reported\0，未报告上锁状态",
+    u"device id %1 (%2) found, %3 expects %4\0发现芯片 ID %1（%2），%3 应为 %4",
+    u"no part of the catalogue\0不在芯片列表中",
+    u"no board answered within %1 s (--wait)\0%1 秒内没有电路板应答（--wait）",
+    u"%1: the port went away (unplugged or hung up)\0%1：端口已消失（被拔出或挂断）",
+    u"--baud auto: programmed at %1 baud, the highest this target makes\0--baud auto：以 %1 波特烧录，这是该芯片的最高速率",
+    u"%1 of %2 KiB\0%1 / %2 KiB",
+    u", %1 KiB/s, %2 s left\0，%1 KiB/s，还剩 %2 秒",
+    u"%1 passed, %2 failed, %3 stopped\0%1 次通过，%2 次失败，%3 次停止",
+    u"Summary: %1\0总结：%1",
+    u"stopping (Ctrl-C again aborts)\0正在停止（再按 Ctrl-C 立即中止）",
+    u"stopping: the RAM loader cannot be stopped, the update runs to its end (Ctrl-C again aborts)\0正在停止：RAM 加载程序无法停止，更新会运行到结束（再按 Ctrl-C 立即中止）",
+    u" Yes (--lock)\0 是（--lock）",
+    u" No (--no-lock)\0 否（--no-lock）",
+    u" No (no terminal to ask on; --lock or --no-lock answers it)\0 否（没有可提问的终端；--lock 或 --no-lock 可回答）",
+    u"Not run\0未执行",
+    u"the process serving this port ended without a result\0服务此端口的进程没有结果就结束了",
+    u"the image is empty (no bytes to program); an update would only erase the chip\0映像为空（没有要烧录的字节）；更新只会擦除芯片",
+    u"Identify\0识别芯片",
+    u"no serial number: %1\0没有序列号：%1",
+    u"records: %1; records are kept in %2 until it can take them\0记录：%1；记录暂存于 %2，直到它能接收",
+    u"records: %1 record(s) could be kept neither in %2 nor in %3\0记录：%1 条记录既未能存入 %2，也未能存入 %3",
+    u"records: the spool cannot be used: %1\0记录：无法使用暂存文件：%1",
+    u"records: cannot write the spool %1; records wait in memory\0记录：无法写入暂存文件 %1；记录暂留在内存中",
+    u"records: %1; records wait in %2 and go on when it is back\0记录：%1；记录暂存于 %2，恢复后继续发送",
+    u"records: cannot read the spool: %1\0记录：无法读取暂存文件：%1",
+    u"%1: no such serial device (is the adapter plugged in?)\0%1：没有这个串口设备（适配器插上了吗？）",
+    u"%1: the port is in use by another program\0%1：端口正被其他程序使用",
+    u"%1: not a serial device\0%1：不是串口设备",
+    u"%1: permission denied\0%1：没有权限",
+    u"%1: %2\0%1：%2",
+    u"DUT is currently Unlock, do you want to Lock ?\0DUT当前处于解锁状态，您要上锁吗？",
+    u"adapter, connected: %1\0适配器，已连接：%1",
+    u"adapter, not connected\0适配器，未连接",
+    u"adapter, %1\0适配器，%1",
+    u"USB serial\0USB 串口",
+    u"USB modem (ACM)\0USB 调制解调器 (ACM)",
+    u"serial port (UART)\0串口 (UART)",
+    u"serial %1\0序列号 %1",
+    u"virtual target %1\0虚拟芯片 %1",
+    u"no access\0无权访问",
+    u"%1: the adapter went away (unplugged)\0%1：适配器已消失（被拔出）",
+    u"the board fell silent for %1 s (--wait)\0电路板 %1 秒无响应（--wait）",
+    u"--baud %1: the target's clock (%2 MHz) makes %3 bit/s of it, %4 % off; a UART reads within 2 %\0--baud %1：芯片时钟（%2 MHz）只能产生 %3 bit/s，偏差 %4 %；UART 只能容忍 2 % 以内",
+    u"; the nearest rates that work: %1\0；可用的最近速率：%1",
+};
+
+std::u16string_view AddedTextOf(int32_t entry, int32_t language) {
+    if (entry < 0 || entry >= added::Count) return {};
+    const char16_t* english = AddedText[entry];
+    const std::size_t englishLength = std::char_traits<char16_t>::length(english);
+    if (language == 0) return {english, englishLength};
+    const char16_t* chinese = english + englishLength + 1;
+    return {chinese, std::char_traits<char16_t>::length(chinese)};
+}
+
+std::string AddedTextUtf8(int32_t entry, int32_t language) {
+    return platform::Utf16ToUtf8(AddedTextOf(entry, language));
+}
+
+std::string AddedTextFill(int32_t entry, int32_t language, std::initializer_list<std::string> values) {
+    const std::string pattern = AddedTextUtf8(entry, language);
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && size_t(next - '1') < values.size()) {
+            out += *(values.begin() + (next - '1'));
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace kelpie

@@ -1,0 +1,159 @@
+#include "records/yield_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace records {
+namespace {
+
+bool Passed(const Record& r) { return r.resultCode == kPassResult; }
+
+struct GroupSpan {
+    GroupFigures figures;
+    int64_t firstMs = INT64_MAX, lastEndMs = INT64_MIN;
+};
+
+void Count(std::map<std::string, GroupSpan>& groups, const std::string& name, const Record& r) {
+    GroupSpan& g = groups[name];
+    g.figures.name = name;
+    (Passed(r) ? g.figures.passed : g.figures.failed)++;
+    g.firstMs = std::min(g.firstMs, r.startedMs);
+    g.lastEndMs = std::max(g.lastEndMs, r.startedMs + r.durationMs);
+}
+
+std::vector<GroupFigures> Finish(const std::map<std::string, GroupSpan>& groups) {
+    std::vector<GroupFigures> out;
+    for (const auto& [name, g] : groups) {
+        GroupFigures f = g.figures;
+        // A span shorter than a minute says nothing about an hour.
+        const double hours = std::max(double(g.lastEndMs - g.firstMs), 60000.0) / 3.6e6;
+        f.perHour = double(f.Total()) / hours;
+        out.push_back(f);
+    }
+    return out;
+}
+
+// Nearest rank: the smallest value with at least p of the values at or below it.
+double Percentile(const std::vector<int64_t>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const size_t rank = size_t(std::ceil(p * double(sorted.size())));
+    return double(sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1]) / 1000.0;
+}
+
+}  // namespace
+
+std::string ImageLabel(const Record& r) {
+    std::string label = r.imageSha256.empty() ? "(no image)" : r.imageSha256.substr(0, 12);
+    if (!r.files.empty()) {
+        const std::string& file = r.files.front();
+        const size_t slash = file.find_last_of("/\\");
+        label += " " + (slash == std::string::npos ? file : file.substr(slash + 1));
+        if (r.files.size() > 1) label += " +" + std::to_string(r.files.size() - 1);
+    }
+    return label;
+}
+
+YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const ResultTextOf& resultText) {
+    YieldFigures f;
+    std::vector<const Record*> updates;
+    for (const Record& r : records) {
+        if (updates.empty() && f.otherPasses == 0) f.firstMs = f.lastMs = r.startedMs;
+        f.firstMs = std::min(f.firstMs, r.startedMs);
+        f.lastMs = std::max(f.lastMs, r.startedMs);
+        if (r.command == "update") updates.push_back(&r);
+        else ++f.otherPasses;
+    }
+    std::stable_sort(updates.begin(), updates.end(),
+                     [](const Record* a, const Record* b) { return a->startedMs < b->startedMs; });
+
+    std::map<std::string, GroupSpan> station, port, part, image;
+    std::map<int32_t, FailureCause> causes;
+    std::map<std::string, std::vector<int64_t>> durations;
+    struct Board {
+        bool first = false, any = false;
+        uint64_t passes = 0;
+    };
+    std::map<uint64_t, Board> boards;
+    for (const Record* r : updates) {
+        const bool passed = Passed(*r);
+        (passed ? f.passed : f.failed)++;
+        Count(station, r->station, *r);
+        Count(port, r->port, *r);
+        Count(part, r->part, *r);
+        Count(image, ImageLabel(*r), *r);
+        if (!passed) {
+            FailureCause& c = causes[r->resultCode];
+            c.code = r->resultCode;
+            c.name = r->resultName;
+            ++c.count;
+        } else {
+            durations[r->part].push_back(r->durationMs);
+        }
+        if (r->serialNumber) {
+            Board& b = boards[*r->serialNumber];
+            if (b.passes++ == 0) b.first = passed;
+            b.any = b.any || passed;
+        } else {
+            ++f.passesWithoutSerial;
+        }
+    }
+
+    f.boardsKnown = !boards.empty();
+    f.boards = boards.size();
+    for (const auto& [serial, b] : boards) {
+        f.boardsPassedFirstTime += b.first;
+        f.boardsPassedInTheEnd += b.any;
+        f.retries += b.passes - 1;
+    }
+
+    for (auto& [code, c] : causes) {
+        c.text = resultText ? resultText(c.code, c.name) : c.name;
+        f.failures.push_back(c);
+    }
+    std::stable_sort(f.failures.begin(), f.failures.end(),
+                     [](const FailureCause& a, const FailureCause& b) { return a.count > b.count; });
+    uint64_t running = 0;
+    for (FailureCause& c : f.failures) {
+        running += c.count;
+        c.share = double(c.count) / double(f.failed);
+        c.cumulative = double(running) / double(f.failed);
+    }
+
+    f.byStation = Finish(station);
+    f.byPort = Finish(port);
+    f.byPart = Finish(part);
+    f.byImage = Finish(image);
+
+    for (auto& [name, list] : durations) {
+        std::sort(list.begin(), list.end());
+        CycleTimes t;
+        t.part = name;
+        t.passes = list.size();
+        t.medianS = Percentile(list, 0.5);
+        t.p95S = Percentile(list, 0.95);
+        t.maxS = double(list.back()) / 1000.0;
+        f.cycleTimes.push_back(t);
+    }
+
+    if (!updates.empty()) {
+        const int64_t hour = 3600 * 1000;
+        const int64_t first = updates.front()->startedMs, last = updates.back()->startedMs;
+        int64_t width = hour;
+        if ((last - first) / hour + 1 > 240) {
+            width = 24 * hour;
+            f.bucket = "day";
+        }
+        const int64_t origin = first - first % width;
+        f.overTime.resize(size_t((last - origin) / width + 1));
+        for (size_t b = 0; b < f.overTime.size(); ++b) f.overTime[b].startMs = origin + int64_t(b) * width;
+        for (const Record* r : updates) {
+            TimeBucket& t = f.overTime[size_t((r->startedMs - origin) / width)];
+            (Passed(*r) ? t.passed : t.failed)++;
+        }
+    }
+    return f;
+}
+
+}  // namespace records
