@@ -181,12 +181,14 @@ TEST_F(LineFaults, ABusyLogNeverHoldsABoard) {
     serial.Signal(SIGTERM);
     serial.Wait(60s);
     EXPECT_EQ(target.SessionCount(), sessions) << serial.Out() << serial.Err();
-    const Finished noNumber = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log",
-                                         Db(), "--serial-number", "1", "--serial-address", "0x10", "--serial-format",
-                                         "u32le", bin},
+    const Finished noNumber = RunKelpie({"update", "--lang", "zh", "-p", "RZ-310", "-P", target.PortPath(),
+                                         "--no-lock", "--log", Db(), "--serial-number", "1", "--serial-address", "0x10",
+                                         "--serial-format", "u32le", bin},
                                         Data());
     EXPECT_EQ(noNumber.ended.status, 74) << noNumber.err;
-    EXPECT_NE((noNumber.out + noNumber.err).find("another process holds the file"), std::string::npos) << noNumber.out;
+    EXPECT_NE((noNumber.out + noNumber.err).find("没有序列号：" + Db() + ": cannot reserve a serial number: another process holds the file"),
+              std::string::npos)
+        << noNumber.out << noNumber.err;
     EXPECT_EQ(target.SessionCount(), sessions);
 
     ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -29,7 +29,7 @@ void ConsoleSink::Begin(uint32_t) { view_.Begin(slot_, view_.TakeNumber(), opera
 void ConsoleSink::End(const PassResult& result) {
     view_.End(slot_, PassText(result, column_, view_.Language()), result.elapsedMs);
     if (!result.portError.empty()) view_.Note(slot_, PortErrorLine(result));
-    if (!result.notRun.empty()) view_.Note(slot_, result.notRun);
+    if (!result.notRun.empty()) view_.Note(slot_, result.notRunText.empty() ? result.notRun : result.notRunText);
     if (result.lost) view_.Note(slot_, kelpie::AddedTextUtf8(kelpie::added::ProcessLost, view_.Language()));
 }
 

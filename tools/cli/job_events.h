@@ -24,6 +24,7 @@ struct PassResult {
     std::string startedAt;      // UTC, ISO 8601
     std::optional<uint64_t> serialNumber;
     std::string notRun;         // why the pass never reached for the board (no serial number)
+    std::string notRunText;     // the same in the language of the run, for people; empty: notRun
     // Update: program blocks (data frames on the loader path) sent, and left
     // out because they were all 0xFF where the job erased.
     std::optional<uint32_t> blocksSent;

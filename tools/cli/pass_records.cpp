@@ -4,6 +4,7 @@
 
 #include "host/record_fields/record_fields.h"
 #include "host/settings/settings_file.h"
+#include "host/texts/added_text.h"
 #include "host/texts/records_text.h"
 #include "lib/version.h"
 #include "records/image_digest.h"
@@ -38,6 +39,7 @@ public:
         uint64_t number = 0;
         if (const records::Outcome reserved = recorder_.ReserveSerial(series, plan_.station, number); !reserved.ok()) {
             error = "no serial number: " + reserved.message;
+            result.notRunText = kelpie::AddedTextFill(kelpie::added::NoSerialNumber, OutputLanguage(), {reserved.message});
             return false;
         }
         const std::vector<uint8_t> bytes = records::EncodeSerial(serial.format, number);

@@ -18,8 +18,8 @@ namespace {
 // Lines from a child: B pass | W | P percent | S ignored | N text | Q text |
 // E pass code ms portError-hex data-hex identity-hex record-hex, where the
 // record is its id, start, serial number, why the pass did not run and the
-// blocks sent and left out (empty when not an update) and the port's error in the run's language,
-// between tabs. Lines to a child: S (stop), Y, N.
+// blocks sent and left out (empty when not an update), the port's error and why the pass did not run
+// in the run's language, between tabs. Lines to a child: S (stop), Y, N.
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -69,7 +69,8 @@ public:
                           Hex(r.recordId + "\t" + r.startedAt + "\t" +
                               (r.serialNumber ? std::to_string(*r.serialNumber) : "") + "\t" + r.notRun + "\t" +
                               (r.blocksSent ? std::to_string(*r.blocksSent) : "") + "\t" +
-                              (r.blocksSkipped ? std::to_string(*r.blocksSkipped) : "") + "\t" + r.portErrorText) +
+                              (r.blocksSkipped ? std::to_string(*r.blocksSkipped) : "") + "\t" + r.portErrorText + "\t" +
+                              r.notRunText) +
                           "\n");
     }
     void Tick() override {}
@@ -194,7 +195,7 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
                     if (tab == std::string::npos) break;
                     at = tab + 1;
                 }
-                parts.resize(7);
+                parts.resize(8);
                 r.recordId = parts[0];
                 r.startedAt = parts[1];
                 if (!parts[2].empty()) r.serialNumber = std::stoull(parts[2]);
@@ -202,6 +203,7 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
                 if (!parts[4].empty()) r.blocksSent = uint32_t(std::stoul(parts[4]));
                 if (!parts[5].empty()) r.blocksSkipped = uint32_t(std::stoul(parts[5]));
                 r.portErrorText = parts[6];
+                r.notRunText = parts[7];
                 r.identityJson = Unhex(identity);
                 r.pass = pass;
                 r.code = code;
@@ -213,7 +215,7 @@ void Handle(const PortsRun& run, ConsoleView& view, std::vector<Child>& children
             child.inPass = false;
             view.End(int(slot), PassText(r, run.column, view.Language()), r.elapsedMs);
             if (!r.portError.empty()) view.Note(int(slot), PortErrorLine(r));
-            if (!r.notRun.empty()) view.Note(int(slot), r.notRun);
+            if (!r.notRun.empty()) view.Note(int(slot), r.notRunText.empty() ? r.notRun : r.notRunText);
             results.push_back(r);
             break;
         }
