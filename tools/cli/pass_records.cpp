@@ -12,7 +12,7 @@
 #include "records/log_files.h"
 #include "records/recorder.h"
 #include "records/sqlite_store.h"
-#include "tools/cli/interrupts.h"
+#include "tools/cli/stop_source.h"
 #include "host/texts/result_names.h"
 #include "tools/cli/output_language.h"
 
@@ -91,8 +91,8 @@ private:
 }  // namespace
 
 std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command, std::string& whyNone) {
-    // Ctrl-C and SIGTERM end any wait on a busy log at once.
-    records::SetWaitCancel(&Interrupted);
+    // Ctrl-C and SIGTERM, or a port process's stop, end any wait on a busy log at once.
+    records::SetWaitCancel(&StopAsked);
     if (options.noLog) {
         whyNone = "--no-log turns it off";
         return std::nullopt;

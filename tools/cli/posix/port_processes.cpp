@@ -11,6 +11,7 @@
 #include "host/texts/added_text.h"
 #include "tools/cli/console_job.h"
 #include "tools/cli/interrupts.h"
+#include "tools/cli/stop_source.h"
 
 namespace cli {
 namespace {
@@ -122,6 +123,17 @@ private:
     std::optional<bool> answer_;
 };
 
+// The port process's control, for a wait outside the library's call (a busy
+// log) to hear the parent's stop at once.
+ChildControl* childControl = nullptr;
+
+bool ChildStopPending() {
+    if (!childControl) return false;
+    pollfd control{childControl->Fd(), POLLIN, 0};
+    if (control.fd >= 0 && poll(&control, 1, 0) > 0) childControl->OnReadable();
+    return childControl->StopRequested();
+}
+
 struct Child {
     pid_t pid = -1;
     int report = -1;   // we read
@@ -149,6 +161,8 @@ struct Child {
     close(startFd);
     ReportSink sink(reportFd);
     ChildControl control(controlFd, sink, run.lock, run.canAsk);
+    childControl = &control;
+    SetStopSource(&ChildStopPending);
     RunPort(*run.job, run.ports[index], sink, control);
     close(reportFd);
     _exit(0);
