@@ -69,7 +69,9 @@ TEST(ResultText, EveryCodeHasATextInBothLanguages) {
             EXPECT_FALSE(chinese.empty()) << code;
             EXPECT_NE(english, chinese) << code;
             EXPECT_EQ(english.rfind(u"Result", 0), std::u16string::npos) << code;
-            if (!ResultText(code, column, 0).empty()) EXPECT_EQ(english, ResultText(code, column, 0)) << code;
+            if (!ResultText(code, column, 0).empty()) {
+                EXPECT_EQ(english, ResultText(code, column, 0)) << code;
+            }
         }
     }
     EXPECT_EQ(ResultTextAlways(ResultCloseFailed, JobColumn::Update, 0), u"Adapter release error");
