@@ -2,6 +2,7 @@
 // pseudo-terminal is a COM port of the Wine prefix. The cases the Linux
 // front-end tests hold for, asserted on exit status, output and the
 // virtual chip's flash.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,8 @@ namespace clitest {
 namespace {
 
 const std::string kPrefix = KELPIE_WINEPREFIX;
+// Whether the Windows build under test keeps production records.
+constexpr bool kWindowsRecords = KELPIE_WINDOWS_RECORDS;
 
 class WineCli : public CliTest {
 protected:
@@ -162,9 +165,54 @@ TEST_F(WineCli, SeveralPortsAreAUsageError) {
     EXPECT_TRUE(target.Received().empty());
 }
 
+// Two boards one after the other into a log file, each with its serial
+// number in its flash; the log read back by kelpie.exe as JSON, CSV and the
+// report's page.
+TEST_F(WineCli, UpdatesKeepRecordsAndSerialNumbersInALogFile) {
+    if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
+    const Bytes image = Pattern(0x300, 35);
+    const std::string bin = Write("app.bin", image);
+    const std::string db = dir_.File("line.db");
+    for (int k = 0; k < 2; ++k) {
+        sim::VirtualTarget& target = Start();
+        winetest::WinePort com(kPrefix, target.PortPath());
+        ASSERT_FALSE(com.Name().empty());
+        const Finished run = Run({"update", "-p", "RZ-310", "-P", com.Name(), "--no-lock", "--log", db, "--station",
+                                  "line-w", "--serial-number", "7000:5", "--serial-address", "0x200",
+                                  "--serial-format", "u32le", "--json", bin});
+        ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+        EXPECT_EQ(ParsedJson(run.out)["runs"][0]["serialNumber"].Int(), 7000 + 5 * k);
+        const Bytes flash = target.Flash();
+        const uint32_t number = 7000u + 5u * unsigned(k);
+        EXPECT_EQ(Bytes(flash.begin() + 0x200, flash.begin() + 0x204),
+                  (Bytes{uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)}));
+    }
+
+    const Finished json = Run({"log", "--log", db, "--json"});
+    ASSERT_EQ(json.ended.status, 0) << json.err;
+    const Json log = ParsedJson(json.out);
+    ASSERT_EQ(log["records"].Size(), 2u) << json.out;
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(log["records"][k]["station"].string, "line-w");
+        EXPECT_EQ(log["records"][k]["serialNumber"].Int(), int64_t(7000 + 5 * k));
+        EXPECT_EQ(log["records"][k]["name"].string, "ResultPass") << json.out;
+        EXPECT_EQ(log["records"][k]["image"]["sha256"].string.size(), 64u) << json.out;
+    }
+    EXPECT_NE(log["records"][0]["id"].string, log["records"][1]["id"].string);
+
+    const Finished csv = Run({"log", "--log", db, "--csv", "--serial", "7005"});
+    ASSERT_EQ(csv.ended.status, 0) << csv.err;
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2) << csv.out;  // the header and one board
+
+    const std::string page = dir_.File("report.html");
+    ASSERT_EQ(Run({"log", "report", "--log", db, "-o", page}).ended.status, 0);
+    EXPECT_NE(testsupport::ReadFile(page).find("line-w"), std::string::npos);
+}
+
 // This build keeps no production records: what needs them says so and
 // touches no board.
 TEST_F(WineCli, WhatNeedsRecordsIsAUsageError) {
+    if (kWindowsRecords) GTEST_SKIP() << "this Windows build keeps production records";
     sim::VirtualTarget& target = Start();
     winetest::WinePort com(kPrefix, target.PortPath());
     const std::vector<std::vector<std::string>> cases = {

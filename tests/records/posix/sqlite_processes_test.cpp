@@ -14,13 +14,13 @@ namespace {
 
 using namespace records;
 
-class SqliteStoreTest : public ::testing::Test {
+class SqliteProcessesTest : public ::testing::Test {
 protected:
     std::string Db() const { return dir_.File("production.db"); }
     testsupport::TempDir dir_;
 };
 
-TEST_F(SqliteStoreTest, SerialNumbersFromManyConnectionsAndProcessesNeverRepeat) {
+TEST_F(SqliteProcessesTest, SerialNumbersFromManyConnectionsAndProcessesNeverRepeat) {
     const SerialSeries series{5000, 3, UINT32_MAX};
     OpenSqliteStore(Db());  // the tables exist before the race starts
     constexpr int kThreads = 8, kEach = 25, kProcessEach = 40;
