@@ -221,12 +221,15 @@ public:
 
 private:
     Outcome Open() {
+        if (const std::string why = NetworkShareTrouble(path_); !why.empty()) return {Status::BadTarget, path_ + ": " + why};
         std::error_code error;
         const std::filesystem::path file = platform::PathFromUtf8(path_);
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
         sideFileTrouble_ = AlignSideFiles(path_);
         WaitAtMost(waits_.openMs);
-        int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        int code = SQLITE_READONLY;
+        if (!MarkedReadOnly(path_))
+            code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
         if (code != SQLITE_OK) {
             // A file we may read but not write still serves `kelpie log`.

@@ -25,8 +25,17 @@ bool Sha256(std::span<const uint8_t> bytes, uint8_t (&digest)[32]);
 // state after the log is made writable again, and would keep every record
 // out of it: the side files take the file's own. Empty, or why one could not.
 std::string AlignSideFiles(const std::string& path);
+// Whether the file is marked read-only by the system's own means, which the
+// log then keeps to even where the open itself would not refuse (Windows:
+// the read-only attribute, which Wine run as root lets writes through).
+bool MarkedReadOnly(const std::string& path);
 // Which side file keeps a writable log from being written, if one does.
 std::string UnwritableSideFile(const std::string& path);
+
+// Why a log file at `path` is refused, or empty: SQLite's file locking is
+// unreliable on network shares, and two stations writing there would damage
+// the file.
+std::string NetworkShareTrouble(const std::string& path);
 
 // The write-ahead log and the shared-memory index beside the file.
 inline constexpr const char* kSideFiles[] = {"-wal", "-shm"};

@@ -42,12 +42,37 @@ std::string AlignSideFiles(const std::string& path) {
     return "";
 }
 
+bool MarkedReadOnly(const std::string& path) { return ReadOnly(Attributes(path)); }
+
 std::string UnwritableSideFile(const std::string& path) {
     for (const char* suffix : kSideFiles) {
         const std::string side = path + suffix;
         if (ReadOnly(Attributes(side))) return side + " cannot be written: it is read-only";
     }
     return "";
+}
+
+// A share named as \\server\share\... (also as \\?\UNC\...), or a drive
+// letter mapped to one.
+std::string NetworkShareTrouble(const std::string& path) {
+    const std::wstring given = platform::Widen(path);
+    std::wstring full(32768, L'\0');
+    const DWORD n = GetFullPathNameW(given.c_str(), DWORD(full.size()), full.data(), nullptr);
+    full = n > 0 && n < full.size() ? full.substr(0, n) : given;
+    bool remote = false;
+    if (full.starts_with(L"\\\\?\\UNC\\")) {
+        remote = true;
+    } else if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) {
+        const std::wstring rest = full.substr(4);
+        remote = rest.size() >= 2 && rest[1] == L':' && GetDriveTypeW((rest.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE;
+    } else if (full.starts_with(L"\\\\") || full.starts_with(L"//")) {
+        remote = true;
+    } else if (full.size() >= 2 && full[1] == L':') {
+        remote = GetDriveTypeW((full.substr(0, 2) + L"\\").c_str()) == DRIVE_REMOTE;
+    }
+    if (!remote) return "";
+    return "is on a network share, where SQLite's file locking is unreliable: keep the log on this PC's own disk, "
+           "or log to a postgresql:// server";
 }
 
 }  // namespace records
