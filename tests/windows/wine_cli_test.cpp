@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "cli/cli_fixture.h"
 #include "windows/wine_port.h"
@@ -207,6 +208,67 @@ TEST_F(WineCli, UpdatesKeepRecordsAndSerialNumbersInALogFile) {
     const std::string page = dir_.File("report.html");
     ASSERT_EQ(Run({"log", "report", "--log", db, "-o", page}).ended.status, 0);
     EXPECT_NE(testsupport::ReadFile(page).find("line-w"), std::string::npos);
+}
+
+// Two kelpie.exe at once on one log file, board after board: no number twice.
+TEST_F(WineCli, TwoRunsAtOnceOnOneLogFileNeverShareANumber) {
+    if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
+    const std::string bin = Write("app.bin", Pattern(0x300, 36));
+    const std::string db = dir_.File("line.db");
+    const auto args = [&](const std::string& port) {
+        return std::vector<std::string>{KELPIE_EXE, "update", "-p", "RZ-310", "-P", port, "--no-lock", "--log", db,
+                                        "--serial-number", "100", "--serial-address", "0x100", "--serial-format",
+                                        "u32le", "--json", bin};
+    };
+    std::set<int64_t> numbers;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        sim::VirtualTarget& a = Start();
+        sim::VirtualTarget& b = Start();
+        winetest::WinePort comA(kPrefix, a.PortPath()), comB(kPrefix, b.PortPath());
+        ASSERT_FALSE(comA.Name().empty() || comB.Name().empty());
+        KelpieProcess one(args(comA.Name()), Wine()), two(args(comB.Name()), Wine());
+        for (KelpieProcess* run : {&one, &two}) {
+            const Ended ended = run->Wait();
+            ASSERT_EQ(ended.status, 0) << run->Err();
+            numbers.insert(ParsedJson(run->Out())["runs"][0]["serialNumber"].Int());
+        }
+    }
+    EXPECT_EQ(numbers, (std::set<int64_t>{100, 101, 102, 103, 104, 105}));
+    const Finished log = Run({"log", "--log", db, "--json"});
+    ASSERT_EQ(log.ended.status, 0) << log.err;
+    EXPECT_EQ(ParsedJson(log.out)["count"].Int(), 2 * kRounds);
+}
+
+// A log file that is no database, and one that is read-only: the board is
+// programmed all the same, the file is left as it was, and the message
+// says where the record waits.
+TEST_F(WineCli, ALogFileThatCannotTakeRecordsCostsNoBoard) {
+    if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
+    const Bytes image = Pattern(0x200, 37);
+    const std::string bin = Write("app.bin", image);
+    const std::string corrupt = Write("corrupt.db", Bytes(8192, 'x'));
+    const std::string readOnly = dir_.File("read-only.db");
+    {
+        sim::VirtualTarget& target = Start();
+        winetest::WinePort com(kPrefix, target.PortPath());
+        ASSERT_EQ(Run({"info", "-p", "RZ-310", "-P", com.Name(), "--log", readOnly}).ended.status, 0);
+    }
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);  // Wine shows it as the read-only attribute
+    const std::string readOnlyBefore = testsupport::ReadFile(readOnly);
+    for (const std::string& db : {corrupt, readOnly}) {
+        SCOPED_TRACE(db);
+        const std::string before = testsupport::ReadFile(db);
+        sim::VirtualTarget& target = Start();
+        winetest::WinePort com(kPrefix, target.PortPath());
+        const Finished run = Run({"update", "-p", "RZ-310", "-P", com.Name(), "--no-lock", "--log", db, bin});
+        EXPECT_EQ(run.ended.status, 0) << run.err;
+        ExpectProgrammed(target, image);
+        EXPECT_NE(run.err.find("records: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("spool"), std::string::npos) << run.err;
+        EXPECT_EQ(testsupport::ReadFile(db), before) << "the file was changed";
+    }
+    chmod(readOnly.c_str(), 0644);
 }
 
 // This build keeps no production records: what needs them says so and
