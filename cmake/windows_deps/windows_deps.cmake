@@ -14,8 +14,8 @@ function(kelpie_debian_source package out_name out_version)
                   OUTPUT_VARIABLE found RESULT_VARIABLE failed ERROR_QUIET)
   if(failed OR NOT found MATCHES "^([^\t]+)\t(.+)$")
     message(FATAL_ERROR "The Windows build takes SQLite and libpq at the versions of the Linux packages, "
-            "and ${package} is not installed: install it (./run does), set KELPIE_SQLITE_VERSION and "
-            "KELPIE_LIBPQ_VERSION, or configure with -DKELPIE_WITH_RECORDS=OFF.")
+            "and ${package} is not installed: install it (./run does), name the versions with "
+            "-DKELPIE_SQLITE_VERSION= and -DKELPIE_LIBPQ_VERSION=, or configure with -DKELPIE_WITH_RECORDS=OFF.")
   endif()
   set(${out_name} ${CMAKE_MATCH_1} PARENT_SCOPE)
   set(${out_version} ${CMAKE_MATCH_2} PARENT_SCOPE)
@@ -60,20 +60,26 @@ function(kelpie_windows_dep name source_package version builder)
   message(NOTICE "-- Built ${name} ${version} for Windows in ${seconds} s")
 endfunction()
 
-if(NOT KELPIE_SQLITE_VERSION)
+# Looked up at every configure, so a Linux package brought up to date brings
+# the Windows build along; set to build another version.
+set(KELPIE_SQLITE_VERSION "" CACHE STRING "Debian version of sqlite3 for Windows; empty: that of libsqlite3-dev")
+set(KELPIE_LIBPQ_VERSION "" CACHE STRING "Debian version of postgresql-N for Windows; empty: that of libpq-dev")
+if(KELPIE_SQLITE_VERSION)
+  set(sqlite_source sqlite3)
+  set(sqlite_version ${KELPIE_SQLITE_VERSION})
+else()
   kelpie_debian_source(libsqlite3-dev sqlite_source sqlite_version)
-  set(KELPIE_SQLITE_SOURCE ${sqlite_source} CACHE STRING "Debian source package of SQLite")
-  set(KELPIE_SQLITE_VERSION ${sqlite_version} CACHE STRING "Debian version of SQLite for the Windows build")
 endif()
-if(NOT KELPIE_LIBPQ_VERSION)
+if(KELPIE_LIBPQ_VERSION)
+  string(REGEX MATCH "^[0-9]+" libpq_major ${KELPIE_LIBPQ_VERSION})
+  set(libpq_source postgresql-${libpq_major})
+  set(libpq_version ${KELPIE_LIBPQ_VERSION})
+else()
   kelpie_debian_source(libpq-dev libpq_source libpq_version)
-  set(KELPIE_LIBPQ_SOURCE ${libpq_source} CACHE STRING "Debian source package of libpq")
-  set(KELPIE_LIBPQ_VERSION ${libpq_version} CACHE STRING "Debian version of libpq for the Windows build")
 endif()
-
 set(KELPIE_DEPS_JOBS 2 CACHE STRING "Parallel jobs for building libpq")
-kelpie_windows_dep(sqlite ${KELPIE_SQLITE_SOURCE} ${KELPIE_SQLITE_VERSION} build_sqlite.sh ${CMAKE_C_COMPILER})
-kelpie_windows_dep(libpq ${KELPIE_LIBPQ_SOURCE} ${KELPIE_LIBPQ_VERSION} build_libpq.sh ${KELPIE_MINGW_PREFIX}
+kelpie_windows_dep(sqlite ${sqlite_source} ${sqlite_version} build_sqlite.sh ${CMAKE_C_COMPILER})
+kelpie_windows_dep(libpq ${libpq_source} ${libpq_version} build_libpq.sh ${KELPIE_MINGW_PREFIX}
                    ${KELPIE_DEPS_JOBS})
 
 if(NOT TARGET KelpieWin::SQLite3)
