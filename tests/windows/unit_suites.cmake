@@ -42,7 +42,7 @@ set_tests_properties(windows.image_tests PROPERTIES
 if(TARGET KelpieRecords)
   kelpie_add_windows_test(records_tests
     SOURCES records/sqlite_store_test.cpp records/serial_format_test.cpp records/recorder_test.cpp
-            records/yield_report_test.cpp records/safe_text_test.cpp
+            records/yield_report_test.cpp records/safe_text_test.cpp records/iso_time_test.cpp
             records/win32/data_folder.cpp records/win32/log_places_test.cpp records/win32/side_files_test.cpp
     LIBS KelpieRecords)
   target_include_directories(records_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
