@@ -1,6 +1,7 @@
 // What the records take from the operating system, one implementation per
-// system in posix/ or win32/: the station's data folder, randomness, the
-// digest, and the side files of a SQLite log.
+// system in posix/ or win32/: the station's data folder and name, randomness
+// (log_files), the digest (image_digest), and what the system says of a
+// SQLite log and its side files (log_file_checks).
 #pragma once
 
 #include <cstddef>
