@@ -1,18 +1,17 @@
 #include "records/image_digest.h"
 
-#include <openssl/evp.h>
+#include "records/system_parts.h"
 
 namespace records {
 
 std::string Sha256Hex(std::span<const uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    uint8_t digest[32];
+    if (!Sha256(bytes, digest)) return {};
     static const char digits[] = "0123456789abcdef";
     std::string text;
-    for (unsigned int k = 0; k < length; ++k) {
-        text += digits[digest[k] >> 4];
-        text += digits[digest[k] & 15];
+    for (uint8_t byte : digest) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
     }
     return text;
 }

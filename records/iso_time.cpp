@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace records {
 
@@ -13,12 +12,16 @@ std::string IsoTime(int64_t unixMs) {
         ms += 1000;
         --seconds;
     }
-    const std::time_t t = std::time_t(seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    // The civil calendar of the standard library: the same on every system.
+    using namespace std::chrono;
+    const sys_seconds at{seconds * 1s};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss time{at - day};
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()), int(ms));
     return text;
 }
 
@@ -45,14 +48,11 @@ std::optional<int64_t> ParseIsoTime(const std::string& text) {
         if (at != text.size()) return std::nullopt;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return int64_t(timegm(&tm)) * 1000 + ms;
+    // A day past the month's end runs on into the next month, as timegm has it.
+    using namespace std::chrono;
+    const sys_days date{std::chrono::year{year} / std::chrono::month{unsigned(month)} / std::chrono::day{unsigned(day)}};
+    const sys_seconds moment = date + hours{hour} + minutes{minute} + seconds{second};
+    return int64_t(moment.time_since_epoch().count()) * 1000 + ms;
 }
 
 int64_t NowMs() {

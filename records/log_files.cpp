@@ -1,58 +1,28 @@
 #include "records/log_files.h"
 
-#include <pwd.h>
-#include <sys/random.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 
+#include "records/system_parts.h"
+
 namespace records {
-namespace {
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return ".";
-}
-
-std::string XdgFolder(const char* variable, const char* fallback) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-    return HomeFolder() + fallback;
-}
-
-}  // namespace
-
-std::string DefaultLogFile() { return XdgFolder("XDG_DATA_HOME", "/.local/share") + "/kelpie/production.db"; }
+std::string DefaultLogFile() { return DataFolder() + kPathSeparator + "production.db"; }
 
 std::string SpoolFileFor(const std::string& storeName) {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (unsigned char c : storeName) hash = (hash ^ c) * 1099511628211ull;
     char name[40];
-    std::snprintf(name, sizeof name, "/kelpie/spool/%016llx.db", static_cast<unsigned long long>(hash));
-    return XdgFolder("XDG_DATA_HOME", "/.local/share") + name;
-}
-
-std::string HostName() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "unknown";
-    return name;
+    std::snprintf(name, sizeof name, "spool%c%016llx.db", kPathSeparator, static_cast<unsigned long long>(hash));
+    return DataFolder() + kPathSeparator + name;
 }
 
 std::string NewRecordId() {
-    // Straight from the kernel each time: a generator's state would be
+    // Straight from the system each time: a generator's state would be
     // copied into every forked port process, and their records would share ids.
     uint8_t b[16] = {};
-    size_t got = 0;
-    while (got < sizeof b) {
-        const ssize_t n = getrandom(b + got, sizeof b - got, 0);
-        if (n > 0) got += size_t(n);
-        else if (errno != EINTR) break;
-    }
-    if (got < sizeof b) {
+    if (!FillRandom(b, sizeof b)) {
         std::random_device device;
         for (auto& byte : b) byte = uint8_t(device());
     }

@@ -63,6 +63,9 @@ bool PortsAreNumbers(const char* ports) {
     }
 }
 
+// The modes that must not connect without TLS.
+bool AsksForTls(const std::string& mode) { return mode == "require" || mode == "verify-ca" || mode == "verify-full"; }
+
 }  // namespace
 
 bool ConnectParamsOf(const std::string& url, ConnectParams& params, std::string& error) {
@@ -85,6 +88,14 @@ bool ConnectParamsOf(const std::string& url, ConnectParams& params, std::string&
         if (keyword == "connect_timeout" && *option->val) timeout = option->val;
         if (keyword == "port" && !PortsAreNumbers(option->val)) {
             error = "invalid port \"" + std::string(option->val) + "\"";
+            PQconninfoFree(options);
+            return false;
+        }
+        // Where libpq was built without TLS (the Windows build), a URL that
+        // asks for it is refused here, in words, before any attempt.
+        if (keyword == "sslmode" && AsksForTls(option->val) && !PQsslAttribute(nullptr, "library")) {
+            error = "sslmode=" + std::string(option->val) +
+                    " asks for TLS, and this Kelpie reaches servers without TLS only (its libpq is built without it)";
             PQconninfoFree(options);
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/utf.h"
 #include "records/log_files.h"
 #include "records/postgres_store.h"
 
@@ -13,8 +14,10 @@ constexpr uint64_t kForwardBatch = 500;
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
-    const auto absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
+    const auto absolute = std::filesystem::absolute(platform::PathFromUtf8(path), error);
+    if (error) return path;
+    const std::u8string name = absolute.lexically_normal().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ Recorder::Recorder(const std::string& target, Tell tell) : tell_(std::move(tell)
     }
     // Records an earlier run could not write here.
     std::error_code error;
-    if (std::filesystem::exists(spoolPath_, error) && OpenSpool()) Forward(*primary_, spool_.get());
+    if (std::filesystem::exists(platform::PathFromUtf8(spoolPath_), error) && OpenSpool()) Forward(*primary_, spool_.get());
 }
 
 Recorder::~Recorder() {

@@ -1,20 +1,18 @@
 #include "records/sqlite_store.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "platform/utf.h"
 #include "records/columns.h"
 #include "records/iso_time.h"
 #include "records/sqlite_schema.h"
+#include "records/system_parts.h"
 
 namespace records {
 namespace {
@@ -25,42 +23,6 @@ constexpr const char* kColumns =
     "result_name, kelpie_version, library_version, device_id, boot_version, customer_id, blocks_sent, blocks_skipped";
 
 std::atomic<bool (*)()> waitCancel{nullptr};
-
-// The write-ahead log and the shared-memory index beside the file.
-constexpr const char* kSideFiles[] = {"-wal", "-shm"};
-
-std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
-    return text;
-}
-
-// A side file made while the log was read-only keeps that mode after the log
-// is made writable again, and would keep every record out of it: the side
-// files take the file's own mode. Empty, or why one could not.
-std::string AlignSideFileModes(const std::string& path) {
-    struct stat file {};
-    if (stat(path.c_str(), &file) != 0) return "";
-    for (const char* suffix : kSideFiles) {
-        const std::string side = path + suffix;
-        struct stat st {};
-        if (stat(side.c_str(), &st) != 0 || (st.st_mode & 07777) == (file.st_mode & 07777)) continue;
-        if (chmod(side.c_str(), file.st_mode & 07777) != 0)
-            return side + " has mode " + ModeText(st.st_mode) + ", not the file's " + ModeText(file.st_mode) +
-                   ", and cannot be changed: " + std::strerror(errno);
-    }
-    return "";
-}
-
-// Which side file keeps a writable log from being written, if one does.
-std::string UnwritableSideFile(const std::string& path) {
-    for (const char* suffix : kSideFiles) {
-        const std::string side = path + suffix;
-        if (access(side.c_str(), F_OK) == 0 && access(side.c_str(), W_OK) != 0)
-            return side + " cannot be written: " + std::strerror(errno);
-    }
-    return "";
-}
 
 Status StatusOf(int code) {
     switch (code & 0xFF) {
@@ -259,12 +221,15 @@ public:
 
 private:
     Outcome Open() {
+        if (const std::string why = NetworkShareTrouble(path_); !why.empty()) return {Status::BadTarget, path_ + ": " + why};
         std::error_code error;
-        const std::filesystem::path file(path_);
+        const std::filesystem::path file = platform::PathFromUtf8(path_);
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-        sideFileTrouble_ = AlignSideFileModes(path_);
+        sideFileTrouble_ = AlignSideFiles(path_);
         WaitAtMost(waits_.openMs);
-        int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        int code = SQLITE_READONLY;
+        if (!MarkedReadOnly(path_))
+            code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
         if (code != SQLITE_OK) {
             // A file we may read but not write still serves `kelpie log`.

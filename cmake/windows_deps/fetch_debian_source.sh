@@ -24,8 +24,8 @@ done
 apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
              -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
 if [ ! -f "$apt_dir/updated" ]; then
-  apt-get "${apt_options[@]}" -qq update >&2 || {
-    echo "fetch_debian_source: Debian's source lists cannot be reached (deb-src of: $suites)" >&2
+  apt-get "${apt_options[@]}" -qq --error-on=any update >&2 || {
+    echo "fetch_debian_source: Debian's source lists cannot be reached (deb-src of: $(echo $suites))" >&2
     exit 1
   }
   touch "$apt_dir/updated"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "records/record.h"
 
@@ -89,6 +90,27 @@ inline void ExpectSameRecord(const records::Record& want, const records::Record&
     EXPECT_EQ(want.customerId, got.customerId);
     EXPECT_EQ(want.blocksSent, got.blocksSent);
     EXPECT_EQ(want.blocksSkipped, got.blocksSkipped);
+}
+
+inline constexpr int64_t kHour = 3600 * 1000;
+inline constexpr int64_t kMorning = 1797062400000;  // 2026-12-12T08:00:00Z
+
+// Three hours of two stations: 30 boards of RZ-310 (3 failed erasing), 10 of
+// RZ-510 (2 failed verifying), and a dump.
+inline std::vector<records::Record> Shift() {
+    std::vector<records::Record> shift;
+    for (int k = 0; k < 40; ++k) {
+        records::Record r = FullRecord("id-" + std::to_string(k), kMorning + k * (3 * kHour / 40));
+        r.part = k % 4 == 3 ? "RZ-510" : "RZ-310";
+        r.station = k % 2 ? "line <2>" : "line-1";
+        r.durationMs = 3000 + k * 10;
+        r.serialNumber = 1000 + k;
+        if (k == 3 || k == 7) r.resultCode = 118, r.resultName = "ResultVerifyFailed";
+        if (k == 4 || k == 8 || k == 12) r.resultCode = 110, r.resultName = "ResultEraseFailed";
+        shift.push_back(r);
+    }
+    shift.push_back(BareRecord("dump-1", kMorning + kHour));
+    return shift;
 }
 
 }  // namespace recordtest

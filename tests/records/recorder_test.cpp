@@ -2,8 +2,7 @@
 // to the spool, says so once, and a later run hands them over.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "data_folder.h"
 #include "record_samples.h"
 #include "records/log_files.h"
 #include "records/recorder.h"
@@ -15,9 +14,8 @@ using namespace records;
 
 class RecorderTest : public ::testing::Test {
 protected:
-    RecorderTest() { setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1); }
-    ~RecorderTest() override { unsetenv("XDG_DATA_HOME"); }
     testsupport::TempDir dir_;
+    recordtest::DataFolderAt data_{dir_.File("data")};
 };
 
 TEST_F(RecorderTest, RecordsABrokenFileCannotTakeWaitInTheSpoolAndGoOnLater) {
@@ -66,17 +64,7 @@ TEST_F(RecorderTest, SerialNumbersComeFromTheLogFile) {
     EXPECT_EQ(b, 110u);
 }
 
-TEST(LogFiles, DefaultPlacesAndIds) {
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("XDG_DATA_HOME", "/somewhere/data", 1);
-    EXPECT_EQ(DefaultLogFile(), "/somewhere/data/kelpie/production.db");
-    EXPECT_EQ(SpoolFileFor("a").rfind("/somewhere/data/kelpie/spool/", 0), 0u);
-    EXPECT_NE(SpoolFileFor("a"), SpoolFileFor("b"));
-    setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
-    setenv("HOME", "/home/tester", 1);
-    EXPECT_EQ(DefaultLogFile(), "/home/tester/.local/share/kelpie/production.db");
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", home.c_str(), 1);
+TEST(LogFiles, RecordIdsAreRandomVersion4Uuids) {
     const std::string id = NewRecordId();
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(id[14], '4');

@@ -12,9 +12,11 @@ WIN="$ROOT/build-win"
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
-# The binaries the stage needs, and the zip.
+# The binaries the stage needs, and the zip; with the production records,
+# whose SQLite and libpq the first configure builds into build-win/deps/
+# (kept from then on, per version).
 cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKELPIE_WITH_RECORDS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DKELPIE_WITH_RECORDS=ON >/dev/null
 cmake --build "$WIN" -j "$JOBS" --target kelpie windows_suites program_bench windows_zip
 
 # A prefix of our own, owned by whoever runs this (wine refuses another user's).

@@ -37,6 +37,16 @@ target_compile_definitions(image_tests PRIVATE KELPIE_IMAGE_DATA_DIR="${CMAKE_CU
 # std::filesystem calls, which take the ANSI code page there.
 set_tests_properties(windows.image_tests PROPERTIES
   ENVIRONMENT "GTEST_FILTER=-LoadSequence.TheFileNameLineIsUtf16OfTheUtf8Path")
+# The production records where they are built: the SQLite store, serial
+# numbers, the recorder and its spool, the yield report, the Windows places.
+if(TARGET KelpieRecords)
+  kelpie_add_windows_test(records_tests
+    SOURCES records/sqlite_store_test.cpp records/serial_format_test.cpp records/recorder_test.cpp
+            records/yield_report_test.cpp records/safe_text_test.cpp records/iso_time_test.cpp
+            records/win32/data_folder.cpp records/win32/log_places_test.cpp records/win32/side_files_test.cpp
+    LIBS KelpieRecords)
+  target_include_directories(records_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
+endif()
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)
 
 # A C caller through the C interface and the import library alone.

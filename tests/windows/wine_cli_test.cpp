@@ -2,9 +2,11 @@
 // pseudo-terminal is a COM port of the Wine prefix. The cases the Linux
 // front-end tests hold for, asserted on exit status, output and the
 // virtual chip's flash.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "cli/cli_fixture.h"
 #include "windows/wine_port.h"
@@ -13,6 +15,8 @@ namespace clitest {
 namespace {
 
 const std::string kPrefix = KELPIE_WINEPREFIX;
+// Whether the Windows build under test keeps production records.
+constexpr bool kWindowsRecords = KELPIE_WINDOWS_RECORDS;
 
 class WineCli : public CliTest {
 protected:
@@ -162,9 +166,115 @@ TEST_F(WineCli, SeveralPortsAreAUsageError) {
     EXPECT_TRUE(target.Received().empty());
 }
 
+// Two boards one after the other into a log file, each with its serial
+// number in its flash; the log read back by kelpie.exe as JSON, CSV and the
+// report's page.
+TEST_F(WineCli, UpdatesKeepRecordsAndSerialNumbersInALogFile) {
+    if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
+    const Bytes image = Pattern(0x300, 35);
+    const std::string bin = Write("app.bin", image);
+    const std::string db = dir_.File("line.db");
+    for (int k = 0; k < 2; ++k) {
+        sim::VirtualTarget& target = Start();
+        winetest::WinePort com(kPrefix, target.PortPath());
+        ASSERT_FALSE(com.Name().empty());
+        const Finished run = Run({"update", "-p", "RZ-310", "-P", com.Name(), "--no-lock", "--log", db, "--station",
+                                  "line-w", "--serial-number", "7000:5", "--serial-address", "0x200",
+                                  "--serial-format", "u32le", "--json", bin});
+        ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+        EXPECT_EQ(ParsedJson(run.out)["runs"][0]["serialNumber"].Int(), 7000 + 5 * k);
+        const Bytes flash = target.Flash();
+        const uint32_t number = 7000u + 5u * unsigned(k);
+        EXPECT_EQ(Bytes(flash.begin() + 0x200, flash.begin() + 0x204),
+                  (Bytes{uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)}));
+    }
+
+    const Finished json = Run({"log", "--log", db, "--json"});
+    ASSERT_EQ(json.ended.status, 0) << json.err;
+    const Json log = ParsedJson(json.out);
+    ASSERT_EQ(log["records"].Size(), 2u) << json.out;
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(log["records"][k]["station"].string, "line-w");
+        EXPECT_EQ(log["records"][k]["serialNumber"].Int(), int64_t(7000 + 5 * k));
+        EXPECT_EQ(log["records"][k]["name"].string, "ResultPass") << json.out;
+        EXPECT_EQ(log["records"][k]["image"]["sha256"].string.size(), 64u) << json.out;
+    }
+    EXPECT_NE(log["records"][0]["id"].string, log["records"][1]["id"].string);
+
+    const Finished csv = Run({"log", "--log", db, "--csv", "--serial", "7005"});
+    ASSERT_EQ(csv.ended.status, 0) << csv.err;
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2) << csv.out;  // the header and one board
+
+    const std::string page = dir_.File("report.html");
+    ASSERT_EQ(Run({"log", "report", "--log", db, "-o", page}).ended.status, 0);
+    EXPECT_NE(testsupport::ReadFile(page).find("line-w"), std::string::npos);
+}
+
+// Two kelpie.exe at once on one log file, board after board: no number twice.
+TEST_F(WineCli, TwoRunsAtOnceOnOneLogFileNeverShareANumber) {
+    if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
+    const std::string bin = Write("app.bin", Pattern(0x300, 36));
+    const std::string db = dir_.File("line.db");
+    const auto args = [&](const std::string& port) {
+        return std::vector<std::string>{KELPIE_EXE, "update", "-p", "RZ-310", "-P", port, "--no-lock", "--log", db,
+                                        "--serial-number", "100", "--serial-address", "0x100", "--serial-format",
+                                        "u32le", "--json", bin};
+    };
+    std::set<int64_t> numbers;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        sim::VirtualTarget& a = Start();
+        sim::VirtualTarget& b = Start();
+        winetest::WinePort comA(kPrefix, a.PortPath()), comB(kPrefix, b.PortPath());
+        ASSERT_FALSE(comA.Name().empty() || comB.Name().empty());
+        KelpieProcess one(args(comA.Name()), Wine()), two(args(comB.Name()), Wine());
+        for (KelpieProcess* run : {&one, &two}) {
+            const Ended ended = run->Wait();
+            ASSERT_EQ(ended.status, 0) << run->Err();
+            numbers.insert(ParsedJson(run->Out())["runs"][0]["serialNumber"].Int());
+        }
+    }
+    EXPECT_EQ(numbers, (std::set<int64_t>{100, 101, 102, 103, 104, 105}));
+    const Finished log = Run({"log", "--log", db, "--json"});
+    ASSERT_EQ(log.ended.status, 0) << log.err;
+    EXPECT_EQ(ParsedJson(log.out)["count"].Int(), 2 * kRounds);
+}
+
+// A log file that is no database, and one that is read-only: the board is
+// programmed all the same, the file is left as it was, and the message
+// says where the record waits.
+TEST_F(WineCli, ALogFileThatCannotTakeRecordsCostsNoBoard) {
+    if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
+    const Bytes image = Pattern(0x200, 37);
+    const std::string bin = Write("app.bin", image);
+    const std::string corrupt = Write("corrupt.db", Bytes(8192, 'x'));
+    const std::string readOnly = dir_.File("read-only.db");
+    {
+        sim::VirtualTarget& target = Start();
+        winetest::WinePort com(kPrefix, target.PortPath());
+        ASSERT_EQ(Run({"info", "-p", "RZ-310", "-P", com.Name(), "--log", readOnly}).ended.status, 0);
+    }
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);  // Wine shows it as the read-only attribute
+    const std::string readOnlyBefore = testsupport::ReadFile(readOnly);
+    for (const std::string& db : {corrupt, readOnly}) {
+        SCOPED_TRACE(db);
+        const std::string before = testsupport::ReadFile(db);
+        sim::VirtualTarget& target = Start();
+        winetest::WinePort com(kPrefix, target.PortPath());
+        const Finished run = Run({"update", "-p", "RZ-310", "-P", com.Name(), "--no-lock", "--log", db, bin});
+        EXPECT_EQ(run.ended.status, 0) << run.err;
+        ExpectProgrammed(target, image);
+        EXPECT_NE(run.err.find("records: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("spool"), std::string::npos) << run.err;
+        EXPECT_EQ(testsupport::ReadFile(db), before) << "the file was changed";
+    }
+    chmod(readOnly.c_str(), 0644);
+}
+
 // This build keeps no production records: what needs them says so and
 // touches no board.
 TEST_F(WineCli, WhatNeedsRecordsIsAUsageError) {
+    if (kWindowsRecords) GTEST_SKIP() << "this Windows build keeps production records";
     sim::VirtualTarget& target = Start();
     winetest::WinePort com(kPrefix, target.PortPath());
     const std::vector<std::vector<std::string>> cases = {

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/settings/settings_file.h"
 #include "records/columns.h"
 #include "records/iso_time.h"
 #include "records/log_files.h"
@@ -19,6 +18,7 @@
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
 #include "tools/cli/json.h"
+#include "tools/cli/log_settings.h"
 
 namespace cli {
 namespace {
@@ -151,7 +151,7 @@ bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
 
 std::string LogTarget(const std::string& given) {
     if (!given.empty()) return given;
-    const kelpie::LogSettings settings = kelpie::SettingsFile(kelpie::LocateSettingsFile(kelpie::ProgramDir())).Log();
+    const kelpie::LogSettings settings = StationLogSettings();
     return settings.target.empty() ? records::DefaultLogFile() : settings.target;
 }
 
@@ -323,7 +323,7 @@ int LogCommand(const Arguments& args) {
     }
     const std::string target = LogTarget(o.target);
     std::error_code missing;
-    if (!records::IsServerUrl(target) && !std::filesystem::exists(target, missing)) {
+    if (!records::IsServerUrl(target) && !std::filesystem::exists(platform::PathFromUtf8(target), missing)) {
         std::fprintf(stderr, "kelpie: %s: no records there yet\n", target.c_str());
         if (o.summary) {
             std::printf("%s\n", SummaryJson(target, records::ComputeYieldFigures({}, nullptr)).c_str());
@@ -358,7 +358,7 @@ int LogCommand(const Arguments& args) {
     if (o.report) {
         const std::string html =
             records::YieldReportHtml(list, {store->Name(), o.selection, records::NowMs(), resultText});
-        std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
+        std::ofstream out(platform::PathFromUtf8(o.output), std::ios::binary | std::ios::trunc);
         out << html;
         out.close();
         if (!out) {

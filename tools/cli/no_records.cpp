@@ -1,4 +1,4 @@
-// A kelpie built without the production records' stores (the Windows build):
+// A kelpie built without the production records' stores (-DKELPIE_WITH_RECORDS=OFF):
 // no record is kept, and what needs one is refused with the reason.
 #include <cstdio>
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "host/record_fields/record_fields.h"
-#include "host/settings/settings_file.h"
 #include "host/texts/added_text.h"
 #include "host/texts/records_text.h"
 #include "lib/version.h"
@@ -12,6 +11,7 @@
 #include "records/log_files.h"
 #include "records/recorder.h"
 #include "records/sqlite_store.h"
+#include "tools/cli/log_settings.h"
 #include "tools/cli/stop_source.h"
 #include "host/texts/result_names.h"
 #include "tools/cli/output_language.h"
@@ -97,7 +97,7 @@ std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::stri
         whyNone = "--no-log turns it off";
         return std::nullopt;
     }
-    const kelpie::LogSettings settings = kelpie::SettingsFile(kelpie::LocateSettingsFile(kelpie::ProgramDir())).Log();
+    const kelpie::LogSettings settings = StationLogSettings();
     RecordPlan plan;
     plan.target = options.logTarget;
     if (plan.target.empty()) {
