@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "host/texts/added_text.h"
+#include "tools/cli/rate_rules.h"
 
 namespace cli {
 namespace {
 
-// The rates people ask a serial port for, and the adapters' own.
+// The rates people ask a serial port for.
 constexpr uint32_t kCommonRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 76800, 115200};
-constexpr uint32_t kAdapterRates[] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
 
 std::string Fixed(double value, int decimals) {
     char text[32];

@@ -5,9 +5,6 @@
 namespace cli {
 namespace {
 
-// The rates of the two bridge adapters, and of the boot ROM's own list.
-constexpr uint32_t kAdapterRates[] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
-
 constexpr uint32_t kBootRomLowest = 1200;
 constexpr uint32_t kBootRomHighest = 115200;
 // The RAM loader's rate is one byte, in steps of 2400.

@@ -12,6 +12,9 @@
 
 namespace cli {
 
+// The rates of the two bridge adapters.
+inline constexpr uint32_t kAdapterRates[] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
+
 struct RateRange {
     uint32_t lowest = 0;
     uint32_t highest = 0;
