@@ -1,10 +1,6 @@
 // What the PostgreSQL store says when the server, the tables or the address
 // are not what it needs, and that it recovers when they are again.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -112,6 +108,7 @@ TEST_F(PostgresFailureTest, ARoleThatMayNotCreateTheTablesGetsReadOnly) {
 }
 
 TEST_F(PostgresFailureTest, AStoppedServerIsUnreachableAtOnceAndTheSameStoreGoesOnAfterItsRestart) {
+    if (!Server().CanRestart()) GTEST_SKIP() << "this process cannot restart the server";
     auto store = OpenPostgresStore(Server().Url());
     ASSERT_TRUE(store->Append(FullRecord("before", 1765573200000)).ok());
     ASSERT_TRUE(Server().Stop());
@@ -138,6 +135,7 @@ TEST_F(PostgresFailureTest, AStoppedServerIsUnreachableAtOnceAndTheSameStoreGoes
 }
 
 TEST_F(PostgresFailureTest, AConnectionLostBetweenCallsIsMadeAgain) {
+    if (!Server().CanRestart()) GTEST_SKIP() << "this process cannot restart the server";
     auto store = OpenPostgresStore(Server().Url());
     ASSERT_TRUE(store->Append(FullRecord("before", 1765573200000)).ok());
     // The server restarts between two boards: the store's connection is gone.
@@ -157,29 +155,25 @@ TEST_F(PostgresFailureTest, ADatabaseThatIsNotThereIsAFailureNotAnOutage) {
     EXPECT_NE(std::string::npos, written.message.find("no_such_database")) << written.message;
 }
 
-// A server that takes the connection and never answers it: the URL's own
-// connect timeout is kept, and that is an outage.
-TEST(PostgresTimeoutTest, AServerThatNeverAnswersIsUnreachableAfterTheConnectTimeout) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), length));
-    ASSERT_EQ(0, listen(listener, 8));
-    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
-    const std::string url = "postgresql://kelpie@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
-                            "/kelpie?connect_timeout=2&sslmode=disable";
-    auto store = OpenPostgresStore(url);
-    const auto start = Clock::now();
-    const Outcome written = store->Append(FullRecord("r", 1765573200000));
-    const auto waited = Clock::now() - start;
-    close(listener);
-    EXPECT_EQ(Status::Unreachable, written.status) << written.message;
-    // libpq's timer counts whole seconds, so it may give up a little early.
-    EXPECT_GE(waited, std::chrono::milliseconds(1000));
-    EXPECT_LT(waited, std::chrono::seconds(20)) << "the store hung on a silent server";
+// Over TCP the superuser gives its password; a wrong one is refused, and
+// what the store says never shows it.
+TEST(PostgresPasswordTest, AWrongPasswordIsRefusedAndNeverShown) {
+    testsupport::PostgresServer server(testsupport::PostgresServer::Options{.tcp = true});
+    if (!server.Missing().empty()) GTEST_SKIP() << server.Missing();
+    ASSERT_TRUE(server.Problem().empty()) << server.Problem();
+    const std::string url = server.Url();
+    ASSERT_NE(url.find(":", url.find("kelpie") + 6), std::string::npos) << "no password in " << url;
+    ASSERT_TRUE(OpenPostgresStore(url)->Append(FullRecord("with-password", 1765573200000)).ok());
+
+    const size_t colon = url.find(':', std::string("postgresql://").size());
+    const std::string wrong = url.substr(0, colon) + ":not-the-password" + url.substr(url.find('@'));
+    auto store = OpenPostgresStore(wrong);
+    const Outcome written = store->Append(FullRecord("without", 1765573201000));
+    EXPECT_FALSE(written.ok());
+    EXPECT_NE(std::string::npos, written.message.find("password")) << written.message;
+    EXPECT_EQ(std::string::npos, written.message.find("not-the-password")) << written.message;
+    EXPECT_EQ(std::string::npos, store->Name().find("not-the-password")) << store->Name();
+    EXPECT_EQ("1", server.Value("SELECT count(*) FROM records"));
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
-// A PostgreSQL server of a test's own: Debian's server binaries, a cluster
-// made with initdb in a fresh folder under /tmp, reached only through a Unix
-// socket in that folder, trusting every local user. It runs as `nobody` when
-// the tests run as root (the server refuses root), and as the caller
-// otherwise. It never touches a cluster of the system. Stopped and removed
-// when the object goes; should the test process be killed first (a test
-// timeout), a watchdog process stops the server and removes the folder.
+// A PostgreSQL server of a test's own.
+//
+// On Linux: Debian's server binaries, a cluster made with initdb in a fresh
+// folder under /tmp. By default it is reached only through a Unix socket in
+// that folder, trusting every local user; with `tcp` it listens on 127.0.0.1
+// at a free port too, and the superuser logs in with a password, as a
+// station on another machine would (Wine's programs reach it so). It runs as
+// `nobody` when the tests run as root (the server refuses root), and as the
+// caller otherwise. It never touches a cluster of the system. Stopped and
+// removed when the object goes; should the test process be killed first (a
+// test timeout), a watchdog process stops the server and removes the folder.
+//
+// On Windows (the suites run under Wine): the server the Linux side started,
+// named by KELPIE_TEST_POSTGRES_URL (its superuser's postgresql:// URL without
+// a database). Each object starts from empty databases. Such a server cannot
+// be stopped from here.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace testsupport {
 
@@ -20,6 +27,8 @@ public:
         // Off, a commit does not wait for the disk: the tests do not measure
         // it, and the machine is shared. The benchmark turns it on.
         bool durable = false;
+        // Listen on 127.0.0.1 as well, with a password for the superuser.
+        bool tcp = false;
     };
 
     PostgresServer() : PostgresServer(Options{}) {}
@@ -28,48 +37,34 @@ public:
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
 
-    // The server binaries are not installed here: a reason to skip.
+    // No server here (binaries not installed, none given): a reason to skip.
     const std::string& Missing() const { return missing_; }
     // What went wrong making or starting the server; empty when it runs.
     const std::string& Problem() const { return problem_; }
 
+    // Whether this process can stop and start the server.
+    bool CanRestart() const;
     // Starts the server on the same folder again after Stop(). True once it
     // accepts connections.
     bool Start();
     // A fast shutdown: clients are disconnected, the socket goes away.
     bool Stop();
-    bool Running() const { return pid_ > 0; }
+    bool Running() const;
 
-    // postgresql:///DATABASE?host=<folder>&port=N&user=USER. The superuser
-    // is "kelpie", and a database "kelpie" is there from the start.
+    // A URL of the database for the user. The superuser is "kelpie", and a
+    // database "kelpie" is there from the start. Over the Unix socket:
+    // postgresql:///DATABASE?host=<folder>&port=N&user=USER; over TCP:
+    // postgresql://USER[:password]@127.0.0.1:PORT/DATABASE (only the
+    // superuser has a password; other roles are trusted).
     std::string Url(const std::string& database = "kelpie", const std::string& user = "kelpie") const;
     // Runs SQL as the superuser; the server's error, or empty.
     std::string Execute(const std::string& sql, const std::string& database = "kelpie") const;
     // The first column of the first row of a query, or the error.
     std::string Value(const std::string& sql, const std::string& database = "kelpie") const;
 
-    static constexpr int kPort = 5432;
-
 private:
-    bool Initialise();
-    // Runs `argv` as the server's user with its output appended to `log`;
-    // returns the child's id, or -1.
-    pid_t Spawn(const std::vector<std::string>& argv, const std::string& log);
-    // A process that waits for this one to end without Stop() and then
-    // stops the server and removes the folder.
-    void Watch();
-    void Unwatch();
-    std::string LogTail(const std::string& log) const;
-
-    Options options_;
-    std::string bin_;     // the folder of initdb and postgres
-    std::string folder_;  // socket, log files and data/
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
-    bool switchUser_ = false;
-    pid_t pid_ = -1;
-    int watchdog_ = -1;  // the writing end of the watchdog's pipe
-    pid_t watchdogPid_ = -1;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
     std::string missing_;
     std::string problem_;
 };
