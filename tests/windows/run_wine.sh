@@ -39,7 +39,20 @@ trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 # long as the server: started here, they hold none of ctest's pipes open.
 "$WINE" wineboot >/dev/null 2>&1 </dev/null
 
-(cd "$WIN" && ctest --output-on-failure -j "$JOBS")
+# The PostgreSQL server of the Windows suites: a Linux one of the stage's own,
+# listening on 127.0.0.1 with a password (Wine's programs reach it over TCP).
+# It stops when its input closes, however the stage ends.
+cmake --build "$ROOT/build" -j "$JOBS" --target postgres_keeper
+coproc KEEPER { exec "$ROOT/build/bin/postgres_keeper" 2>"$WIN/postgres_keeper.log"; }
+read -r KELPIE_TEST_POSTGRES_URL <&"${KEEPER[0]}" || true
+if [ -z "$KELPIE_TEST_POSTGRES_URL" ]; then
+  echo "run_wine.sh: the PostgreSQL server for the Windows suites did not start:" >&2
+  cat "$WIN/postgres_keeper.log" >&2
+  exit 1
+fi
+(cd "$WIN" && KELPIE_TEST_POSTGRES_URL="$KELPIE_TEST_POSTGRES_URL" ctest --output-on-failure -j "$JOBS")
+eval "exec ${KEEPER[1]}>&-"
+wait "$KEEPER_PID" || true
 
 # The end-to-end cases: a Linux suite that runs kelpie.exe under Wine.
 cmake -S "$ROOT" -B "$ROOT/build" -DKELPIE_WINDOWS_BUILD_DIR="$WIN" >/dev/null

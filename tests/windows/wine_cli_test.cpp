@@ -8,41 +8,10 @@
 #include <filesystem>
 #include <set>
 
-#include "cli/cli_fixture.h"
-#include "windows/wine_port.h"
+#include "windows/wine_cli_fixture.h"
 
 namespace clitest {
 namespace {
-
-const std::string kPrefix = KELPIE_WINEPREFIX;
-// Whether the Windows build under test keeps production records.
-constexpr bool kWindowsRecords = KELPIE_WINDOWS_RECORDS;
-
-class WineCli : public CliTest {
-protected:
-    // Image files live on Linux; Wine's drive Z: is the Linux root, so a path
-    // starting with '/' is the same file to kelpie.exe.
-    WineCli() { chmod(dir_.Path().c_str(), 0700); }
-
-    RunOptions Wine() const {
-        RunOptions options;
-        options.program = KELPIE_WINE;
-        for (const std::string& entry : winetest::WineEnvironment(kPrefix)) options.WithEnv(entry);
-        return options;
-    }
-    Finished Run(std::vector<std::string> args, RunOptions options) const {
-        args.insert(args.begin(), KELPIE_EXE);
-        return RunKelpie(args, options);
-    }
-    Finished Run(const std::vector<std::string>& args) const { return Run(args, Wine()); }
-
-    static void ExpectProgrammed(const sim::VirtualTarget& target, const Bytes& image) {
-        const Bytes flash = target.Flash();
-        ASSERT_GE(flash.size(), image.size());
-        EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
-        EXPECT_EQ(Bytes(flash.begin() + long(image.size()), flash.end()), Bytes(flash.size() - image.size(), 0xFF));
-    }
-};
 
 TEST_F(WineCli, DumpPrintsAndSavesTheInformationBlock) {
     sim::VirtualTarget& target = Start();

@@ -26,6 +26,8 @@ PostgresServer::PostgresServer(Options) : impl_(std::make_unique<Impl>()) {
     }
     impl_->superuser = authority.substr(0, at);
     impl_->authority = authority.substr(at + 1);
+    // The notices of the clearing below ("does not exist, skipping") are no news.
+    _putenv_s("PGOPTIONS", "-c client_min_messages=warning");
     // Every test starts from what a fresh cluster would hold.
     for (const char* sql : {"DROP DATABASE IF EXISTS kelpie WITH (FORCE)", "DROP DATABASE IF EXISTS empty WITH (FORCE)",
                             "DROP ROLE IF EXISTS reader", "CREATE DATABASE kelpie"}) {
