@@ -145,58 +145,56 @@ public:
         // Numbers live in a signed 64-bit column; the number after the last
         // marks a series used up, so it must fit too.
         const uint64_t last = std::min<uint64_t>(series.last, uint64_t(std::numeric_limits<int64_t>::max()) - 1);
-        return Run([&]() -> Outcome {
-            const std::string doing = "cannot reserve a serial number";
-            Result result = Exec(connection_, "BEGIN");
-            if (!result.ok()) return Failure(result, doing, true);
-            Outcome outcome = ReserveInTransaction(series, last, station, number);
-            if (outcome.ok()) {
-                result = Exec(connection_, "COMMIT");
-                if (!result.ok()) outcome = Failure(result, doing, true);
-            }
-            if (!outcome.ok() && PQstatus(connection_) == CONNECTION_OK) Exec(connection_, "ROLLBACK");
-            return outcome;
-        });
+        return Run([&]() -> Outcome { return Reserve(series, last, station, number); });
     }
 
 private:
-    Outcome ReserveInTransaction(const SerialSeries& series, uint64_t last, const std::string& station,
-                                 uint64_t& number) {
+    // One statement per attempt, committed on its own: it locks the series'
+    // row, moves it on by a step and records the number it held, so a board
+    // waits for one round trip to the server, not six. A number another
+    // series already handed out is skipped by trying again (the series has
+    // moved past it by then); a series seen for the first time is made first.
+    Outcome Reserve(const SerialSeries& series, uint64_t last, const std::string& station, uint64_t& number) {
         const std::string doing = "cannot reserve a serial number";
         const Outcome exhausted{Status::Exhausted, name_ + ": no serial number is left in the series " + series.Key() +
                                                        " (the format holds up to " + std::to_string(series.last) + ")"};
         if (series.start > last) return exhausted;
         const std::string key = series.Key();
-        Result result = Exec(connection_,
-                             "INSERT INTO serial_series(series, next_number) VALUES($1, $2) "
-                             "ON CONFLICT (series) DO NOTHING",
-                             Params().Text(key).Unsigned(series.start));
-        if (!result.ok()) return Failure(result, doing, true);
-        // Holding the series' row makes every other station wait for this
-        // transaction before it reads the next number.
-        result = Exec(connection_, "SELECT next_number FROM serial_series WHERE series = $1 FOR UPDATE",
-                      Params().Text(key));
-        if (!result.ok() || result.Rows() != 1) return Failure(result, doing, true);
-        uint64_t next = uint64_t(result.Int(0, 0));
-        for (;;) {
-            if (next > last || next < series.start) return exhausted;
-            // Another series may have handed this number out; an insert of the
-            // same number by another transaction waits for it and then skips.
-            result = Exec(connection_,
-                          "INSERT INTO serial_numbers(number, series, station, reserved_at) VALUES($1, $2, $3, now()) "
-                          "ON CONFLICT (number) DO NOTHING",
-                          Params().Unsigned(next).Text(key).Text(station));
-            if (!result.ok()) return Failure(result, doing, true);
-            if (std::string(PQcmdTuples(result.get())) == "1") break;
-            next = last - next < series.step ? last + 1 : next + series.step;
-        }
         // The number after the end of the range stays as a marker that it is used up.
-        const uint64_t after = last - next < series.step ? last + 1 : next + series.step;
-        result = Exec(connection_, "UPDATE serial_series SET next_number = $2 WHERE series = $1",
-                      Params().Text(key).Unsigned(after));
-        if (!result.ok()) return Failure(result, doing, true);
-        number = next;
-        return {};
+        static const char* const kTake =
+            "WITH held AS (SELECT next_number FROM serial_series WHERE series = $1 FOR UPDATE), "
+            "moved AS (UPDATE serial_series s SET next_number = CASE WHEN $3::bigint - held.next_number < $4::bigint "
+            "THEN $3::bigint + 1 ELSE held.next_number + $4::bigint END FROM held WHERE s.series = $1 "
+            "RETURNING held.next_number AS taken), "
+            "recorded AS (INSERT INTO serial_numbers(number, series, station, reserved_at) "
+            "SELECT taken, $1, $2, now() FROM moved WHERE taken BETWEEN $5::bigint AND $3::bigint "
+            "ON CONFLICT (number) DO NOTHING RETURNING number) "
+            "SELECT (SELECT taken FROM moved), (SELECT number FROM recorded)";
+        // A step past the last number ends the series just as one of last + 1
+        // does, and that one fits the column.
+        const uint64_t step = std::min(series.step, last + 1);
+        bool made = false;
+        for (;;) {
+            Result result = Exec(connection_, kTake,
+                                 Params().Text(key).Text(station).Unsigned(last).Unsigned(step).Unsigned(series.start));
+            if (!result.ok() || result.Rows() != 1) return Failure(result, doing, true);
+            if (result.IsNull(0, 0)) {
+                if (made) return Failure(result, doing, true);
+                made = true;
+                result = Exec(connection_,
+                              "INSERT INTO serial_series(series, next_number) VALUES($1, $2) "
+                              "ON CONFLICT (series) DO NOTHING",
+                              Params().Text(key).Unsigned(series.start));
+                if (!result.ok()) return Failure(result, doing, true);
+                continue;
+            }
+            const uint64_t taken = uint64_t(result.Int(0, 0));
+            if (taken > last || taken < series.start) return exhausted;
+            if (!result.IsNull(0, 1)) {
+                number = taken;
+                return {};
+            }
+        }
     }
 
     // Runs `body` on a connection with up-to-date tables. A connection found
