@@ -11,9 +11,9 @@
 // test timeout), a watchdog process stops the server and removes the folder.
 //
 // On Windows (the suites run under Wine): the server the Linux side started,
-// named by KELPIE_TEST_POSTGRES_URL (its superuser's postgresql:// URL without
-// a database). Each object starts from empty databases. Such a server cannot
-// be stopped from here.
+// named by KELPIE_TEST_POSTGRES_URL (its superuser's postgresql:// URL), and
+// stopped and started through the control port of its keeper named by
+// KELPIE_TEST_POSTGRES_CONTROL. Each object starts from empty databases.
 #pragma once
 
 #include <memory>

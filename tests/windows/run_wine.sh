@@ -44,13 +44,14 @@ trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 # It stops when its input closes, however the stage ends.
 cmake --build "$ROOT/build" -j "$JOBS" --target postgres_keeper
 coproc KEEPER { exec "$ROOT/build/bin/postgres_keeper" 2>"$WIN/postgres_keeper.log"; }
-read -r KELPIE_TEST_POSTGRES_URL <&"${KEEPER[0]}" || true
+read -r KELPIE_TEST_POSTGRES_URL KELPIE_TEST_POSTGRES_CONTROL <&"${KEEPER[0]}" || true
 if [ -z "$KELPIE_TEST_POSTGRES_URL" ]; then
   echo "run_wine.sh: the PostgreSQL server for the Windows suites did not start:" >&2
   cat "$WIN/postgres_keeper.log" >&2
   exit 1
 fi
-(cd "$WIN" && KELPIE_TEST_POSTGRES_URL="$KELPIE_TEST_POSTGRES_URL" ctest --output-on-failure -j "$JOBS")
+(cd "$WIN" && KELPIE_TEST_POSTGRES_URL="$KELPIE_TEST_POSTGRES_URL" \
+   KELPIE_TEST_POSTGRES_CONTROL="$KELPIE_TEST_POSTGRES_CONTROL" ctest --output-on-failure -j "$JOBS")
 eval "exec ${KEEPER[1]}>&-"
 wait "$KEEPER_PID" || true
 

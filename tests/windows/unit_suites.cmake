@@ -47,12 +47,13 @@ if(TARGET KelpieRecords)
     LIBS KelpieRecords)
   target_include_directories(records_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
   # The PostgreSQL store against the server the Linux side keeps for the stage
-  # (tests/support/posix/postgres_keeper.cpp), named in KELPIE_TEST_POSTGRES_URL;
-  # reached over TCP with a password. Skipped where none is given.
+  # (tests/support/posix/postgres_keeper.cpp), named in KELPIE_TEST_POSTGRES_URL
+  # and KELPIE_TEST_POSTGRES_CONTROL; reached over TCP with a password.
+  # Skipped where none is given.
   kelpie_add_windows_test(postgres_store_tests
     SOURCES records/postgres_url_test.cpp records/postgres_store_test.cpp records/postgres_serial_test.cpp
             records/postgres_failures_test.cpp support/win32/postgres_server.cpp support/postgres_sql.cpp
-    LIBS KelpieRecords KelpieWin::PQ)
+    LIBS KelpieRecords KelpieWin::PQ ws2_32)
   target_include_directories(postgres_store_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
 endif()
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)
