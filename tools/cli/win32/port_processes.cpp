@@ -106,16 +106,23 @@ std::wstring ChildCommandLine(const std::wstring& program, size_t index, bool ca
     return line;
 }
 
-// What the readers hand over: a chunk of a port's lines, or its end (empty).
+// What the ports' threads hand over: that a port's process started (or could
+// not), a chunk of its lines, its end.
+struct Message {
+    enum class Kind { Started, Failed, Bytes, Ended } kind;
+    size_t slot;
+    std::string text;  // the bytes, or why it did not start
+};
+
 struct Inbox {
     std::mutex mutex;
-    std::vector<std::pair<size_t, std::string>> chunks;
+    std::vector<Message> messages;
     HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ~Inbox() { CloseHandle(ready); }
-    void Put(size_t slot, std::string bytes) {
+    void Put(Message message) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            chunks.emplace_back(slot, std::move(bytes));
+            messages.push_back(std::move(message));
         }
         SetEvent(ready);
     }
@@ -125,48 +132,61 @@ struct Child {
     PROCESS_INFORMATION process{};
     HANDLE report = nullptr;   // we read
     HANDLE control = nullptr;  // we write
-    std::thread reader;
-    bool open = false;
+    HANDLE reportWrite = nullptr, controlRead = nullptr;  // its ends, until it has them
+    std::thread thread;
+    bool started = false;
 };
 
-// Starts one port's process: its standard input and output are the ends of
-// two pipes made inheritable for this call only, its standard error is ours.
+bool MakePipes(Child& child, std::string& why) {
+    SECURITY_ATTRIBUTES plain{sizeof plain, nullptr, FALSE};
+    if (!CreatePipe(&child.report, &child.reportWrite, &plain, 0)) {
+        why = "cannot make a pipe: " + LastErrorText();
+        return false;
+    }
+    if (!CreatePipe(&child.controlRead, &child.control, &plain, 0)) {
+        why = "cannot make a pipe: " + LastErrorText();
+        return false;
+    }
+    return true;
+}
+
+// Starts one port's process: its standard input and output are its ends of
+// the two pipes, its standard error is ours. The processes start at the same
+// time (each takes a while to come up under some systems), so each names the
+// handles it inherits; where the list is not honoured a sibling may hold
+// another's ends too, which costs nothing but a later end of file.
 bool StartChild(const std::wstring& program, const std::wstring& line, HANDLE error, Child& child,
                 std::string& why) {
-    SECURITY_ATTRIBUTES plain{sizeof plain, nullptr, FALSE};
-    HANDLE reportWrite = nullptr, controlRead = nullptr;
-    if (!CreatePipe(&child.report, &reportWrite, &plain, 0)) {
-        why = "cannot make a pipe: " + LastErrorText();
-        return false;
-    }
-    if (!CreatePipe(&controlRead, &child.control, &plain, 0)) {
-        why = "cannot make a pipe: " + LastErrorText();
-        CloseHandle(reportWrite);
-        CloseHandle(child.report);
-        return false;
-    }
-    SetHandleInformation(reportWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    SetHandleInformation(controlRead, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = controlRead;
-    startup.hStdOutput = reportWrite;
-    startup.hStdError = error;
+    SetHandleInformation(child.reportWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetHandleInformation(child.controlRead, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    HANDLE inherited[3] = {child.controlRead, child.reportWrite, error};
+    const DWORD inheritedCount = error ? 3 : 2;
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<unsigned char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    const bool listed = size && InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
+                        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                  inheritedCount * sizeof(HANDLE), nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = listed ? sizeof startup : sizeof startup.StartupInfo;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = child.controlRead;
+    startup.StartupInfo.hStdOutput = child.reportWrite;
+    startup.StartupInfo.hStdError = error;
+    startup.lpAttributeList = listed ? attributes : nullptr;
     std::wstring mutableLine = line;
     const BOOL made = CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
-                                     CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &child.process);
+                                     CREATE_NEW_PROCESS_GROUP | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+                                     nullptr, &startup.StartupInfo, &child.process);
     if (!made) why = LastErrorText();
-    CloseHandle(reportWrite);
-    CloseHandle(controlRead);
-    if (!made) {
-        CloseHandle(child.report);
-        CloseHandle(child.control);
-        return false;
-    }
+    if (listed) DeleteProcThreadAttributeList(attributes);
+    CloseHandle(child.reportWrite);
+    CloseHandle(child.controlRead);
+    child.reportWrite = child.controlRead = nullptr;
+    if (!made) return false;
     CloseHandle(child.process.hThread);
     child.process.hThread = nullptr;
-    child.open = true;
     return true;
 }
 
@@ -241,42 +261,49 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
         error = "cannot find kelpie.exe's own path: " + LastErrorText();
         return false;
     }
+    std::vector<Child> children(run.ports.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        std::string why;
+        if (!MakePipes(children[i], why)) {
+            for (Child& c : children)
+                for (HANDLE h : {c.report, c.control, c.reportWrite, c.controlRead})
+                    if (h) CloseHandle(h);
+            error = why;
+            return false;
+        }
+    }
     HANDLE childError = nullptr;  // none when this process has no standard error
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &childError, 0, TRUE,
                     DUPLICATE_SAME_ACCESS);
-    std::vector<Child> children(run.ports.size());
+    // Bytes for a process not yet started wait in its pipe.
     PortReports reports(run, view, results,
                         [&](size_t slot, const std::string& bytes) { WriteAll(children[slot].control, bytes); });
     Inbox inbox;
     std::fflush(nullptr);
+    // A thread per port starts its process and reads its lines.
     for (size_t i = 0; i < children.size(); ++i) {
-        std::string why;
-        if (!StartChild(program, ChildCommandLine(program, i, run.canAsk), childError, children[i], why)) {
-            // Those already running stop and are waited for; the run ends with the reason.
-            error = "cannot start a process for " + run.ports[i] + ": " + why;
-            reports.StopAll();
-            break;
-        }
-        Child& child = children[i];
-        child.reader = std::thread([&inbox, handle = child.report, i] {
+        children[i].thread = std::thread([&, i, line = ChildCommandLine(program, i, run.canAsk)] {
+            Child& child = children[i];
+            std::string why;
+            if (!StartChild(program, line, childError, child, why)) {
+                inbox.Put({Message::Kind::Failed, i, why});
+                return;
+            }
+            inbox.Put({Message::Kind::Started, i, ""});
             char buffer[4096];
             DWORD n = 0;
-            while (ReadFile(handle, buffer, sizeof buffer, &n, nullptr))
-                if (n) inbox.Put(i, std::string(buffer, n));
-            inbox.Put(i, "");
+            while (ReadFile(child.report, buffer, sizeof buffer, &n, nullptr))
+                if (n) inbox.Put({Message::Kind::Bytes, i, std::string(buffer, n)});
+            inbox.Put({Message::Kind::Ended, i, ""});
         });
     }
-    if (childError) CloseHandle(childError);
-    std::vector<pid_t> ids;
-    for (const Child& c : children)
-        if (c.open) ids.push_back(pid_t(c.process.dwProcessId));
-    SetAbortProcesses(ids.data(), int(ids.size()));
 
-    size_t open = ids.size();
+    std::vector<pid_t> ids;
+    size_t open = children.size();
     bool stopSent = false;
     while (open > 0) {
         const HANDLE wake[2] = {inbox.ready, InterruptEvent()};
-        // The interrupt event stays set: once the stop went out, only the pipes wake us.
+        // The interrupt event stays set: once the stop went out, only the ports wake us.
         const DWORD count = stopSent || !wake[1] ? 1 : 2;
         WaitForMultipleObjects(count, wake, FALSE, view.Terminal() ? kTickMs : INFINITE);
         view.Tick();
@@ -284,29 +311,42 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
             reports.StopAll();
             stopSent = true;
         }
-        std::vector<std::pair<size_t, std::string>> chunks;
+        std::vector<Message> messages;
         {
             std::lock_guard<std::mutex> lock(inbox.mutex);
-            chunks.swap(inbox.chunks);
+            messages.swap(inbox.messages);
         }
-        for (const auto& [slot, bytes] : chunks) {
-            if (bytes.empty()) {
-                --open;
-                continue;
+        for (const Message& m : messages) {
+            switch (m.kind) {
+                case Message::Kind::Started:
+                    children[m.slot].started = true;
+                    ids.push_back(pid_t(children[m.slot].process.dwProcessId));
+                    SetAbortProcesses(ids.data(), int(ids.size()));
+                    break;
+                case Message::Kind::Failed:
+                    // The others stop and are waited for; the run ends with the reason.
+                    if (error.empty()) error = "cannot start a process for " + run.ports[m.slot] + ": " + m.text;
+                    reports.StopAll();
+                    stopSent = true;
+                    --open;
+                    break;
+                case Message::Kind::Bytes: reports.Take(m.slot, m.text.data(), m.text.size()); break;
+                case Message::Kind::Ended: --open; break;
             }
-            reports.Take(slot, bytes.data(), bytes.size());
         }
     }
     for (size_t i = 0; i < children.size(); ++i) {
         Child& child = children[i];
-        if (!child.open) continue;
-        child.reader.join();
-        WaitForSingleObject(child.process.hProcess, INFINITE);
-        reports.Ended(i);
-        CloseHandle(child.process.hProcess);
+        child.thread.join();
+        if (child.started) {
+            WaitForSingleObject(child.process.hProcess, INFINITE);
+            reports.Ended(i);
+            CloseHandle(child.process.hProcess);
+        }
         CloseHandle(child.report);
         CloseHandle(child.control);
     }
+    if (childError) CloseHandle(childError);
     SetAbortProcesses(nullptr, 0);
     return error.empty();
 }
