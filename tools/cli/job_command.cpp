@@ -34,6 +34,7 @@ int RunJob(Command command, const Arguments& args) {
     JobOptions options;
     std::string error;
     if (!ParseJobOptions(command, args, catalogue, options, error)) return UsageError(error, usage);
+    if (options.portProcess) LeaveInterruptsToTheParent();
     if (options.help) {
         std::fputs(usage, stdout);
         return kExitPass;

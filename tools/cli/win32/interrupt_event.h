@@ -9,8 +9,4 @@ namespace cli {
 
 HANDLE InterruptEvent();
 
-// A port's process: the console's Ctrl-C and Ctrl-Break are its parent's to
-// hear; it ends its passes when the parent passes the stop on.
-bool IgnoreConsoleInterrupts();
-
 }  // namespace cli

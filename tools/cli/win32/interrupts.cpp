@@ -70,7 +70,8 @@ void SetAbortProcesses(const pid_t* pids, int count) {
 
 HANDLE InterruptEvent() { return interruptEvent.load(); }
 
-bool IgnoreConsoleInterrupts() { return SetConsoleCtrlHandler(Ignore, TRUE) != 0; }
+// Ctrl-Break as well, which a new process group still gets.
+void LeaveInterruptsToTheParent() { SetConsoleCtrlHandler(Ignore, TRUE); }
 
 // Console events never interrupt a thread's reads here.
 SignalsBlocked::SignalsBlocked() : saved_() {}

@@ -352,7 +352,6 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
 }
 
 int RunAsPortProcess(const PortsRun& run, size_t index) {
-    IgnoreConsoleInterrupts();
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     ReportSink sink([out](const std::string& line) { WriteAll(out, line); });
     PipeControl control(GetStdHandle(STD_INPUT_HANDLE), sink, run.lock, run.canAsk);
