@@ -3,9 +3,10 @@
 // which prepares the same job and runs the one port, speaking the lines of
 // port_lines.h on its standard output and input. The children are a process
 // group of their own and ignore the console's Ctrl-C and Ctrl-Break: this
-// process hears them and passes the stop on, as on Linux. Each child's
-// pipe is read by a thread of its own; this thread waits for their bytes
-// and for Ctrl-C, and handles every line.
+// process hears them and passes the stop on, as on Linux. Each port has a
+// thread that starts its process (all at once: a process takes a while to
+// come up) and reads its pipe; this thread waits for what they hand over and
+// for Ctrl-C together, and handles every line.
 #include "tools/cli/port_processes.h"
 
 #include <windows.h>
