@@ -6,8 +6,14 @@
 // the passes shows), and where the processor time went: the parent kelpie
 // process (its CPU and peak memory, per port), its port processes, and the
 // virtual targets (threads of this process).
+// With --wine, kelpie.exe of the Windows build under Wine instead, each
+// target's pseudo-terminal a COM port of the prefix (built when a Windows
+// build is named; a wineserver already running keeps its start out of the
+// figures, as one warm-up run does the prefix's). Under Wine the port
+// processes are not children of the kelpie process as Linux sees them: their
+// CPU is not in the figures.
 //
-//   ports_bench [--ports 1,8,32,64,128] [--rounds 3]
+//   ports_bench [--ports 1,8,32,64,128] [--rounds 3] [--wine]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -28,6 +34,9 @@
 #include <vector>
 
 #include "tools/sim/virtual_target.h"
+#ifdef KELPIE_EXE
+#include "tests/windows/wine_port.h"
+#endif
 
 extern char** environ;
 
@@ -86,13 +95,37 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+bool wine = false;
+
+// The program and the environment of a run: kelpie, or kelpie.exe under Wine.
+std::vector<std::string> Program() {
+#ifdef KELPIE_EXE
+    if (wine) return {KELPIE_WINE, KELPIE_EXE};
+#endif
+    return {KELPIE_PATH};
+}
+
+std::vector<std::string> Environment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+#ifdef KELPIE_EXE
+    if (wine)
+        for (const std::string& entry : winetest::WineEnvironment(KELPIE_WINEPREFIX)) env.push_back(entry);
+#endif
+    return env;
+}
+
 bool RunOnce(unsigned ports, const std::string& image, const std::string& jsonPath, Run& run) {
     sim::TargetConfig config;
     config.paced = true;
     config.protectedAtStart = true;  // no lock question
     config.statusByte = 0x03;
     std::vector<std::unique_ptr<sim::VirtualTarget>> targets;
-    std::vector<std::string> args = {KELPIE_PATH, "update", "-p", "RZ-310", "--no-lock", "--no-log", "--json"};
+    std::vector<std::string> args = Program();
+    for (const char* a : {"update", "-p", "RZ-310", "--no-lock", "--no-log", "--json"}) args.push_back(a);
+#ifdef KELPIE_EXE
+    std::vector<std::unique_ptr<winetest::WinePort>> coms;
+#endif
     for (unsigned i = 0; i < ports; ++i) {
         targets.push_back(std::make_unique<sim::VirtualTarget>(config));
         if (!targets.back()->Ok()) {
@@ -101,11 +134,22 @@ bool RunOnce(unsigned ports, const std::string& image, const std::string& jsonPa
         }
         args.push_back("-P");
         args.push_back(targets.back()->PortPath());
+#ifdef KELPIE_EXE
+        if (wine) {
+            coms.push_back(std::make_unique<winetest::WinePort>(KELPIE_WINEPREFIX, targets.back()->PortPath()));
+            if (coms.back()->Name().empty()) return false;
+            args.back() = coms.back()->Name();
+        }
+#endif
     }
     args.push_back(image);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = Environment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -115,7 +159,7 @@ bool RunOnce(unsigned ports, const std::string& image, const std::string& jsonPa
     getrusage(RUSAGE_SELF, &selfBefore);
     const auto start = Clock::now();
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) {
         posix_spawn_file_actions_destroy(&files);
         return false;
     }
@@ -171,8 +215,13 @@ int main(int argc, char** argv) {
             counts = PortCounts(argv[++i]);
         } else if (a == "--rounds" && i + 1 < argc) {
             rounds = unsigned(std::clamp(std::atoi(argv[++i]), 1, 20));
+#ifdef KELPIE_EXE
+        } else if (a == "--wine") {
+            wine = true;
+#endif
         } else {
-            std::fputs("usage: ports_bench [--ports 1,8,32,64,128] [--rounds 3]\n", a == "--help" ? stdout : stderr);
+            std::fputs("usage: ports_bench [--ports 1,8,32,64,128] [--rounds 3] [--wine]\n",
+                       a == "--help" ? stdout : stderr);
             return a == "--help" ? 0 : 2;
         }
     }
@@ -190,6 +239,11 @@ int main(int argc, char** argv) {
     // walls[count index][round]
     std::vector<std::vector<Run>> runs(counts.size());
     bool ok = true;
+    if (wine) {
+        Run warmUp;  // the prefix's first program starts its services
+        ok = RunOnce(1, image, jsonPath, warmUp);
+        if (!ok) std::fprintf(stderr, "the warm-up run under Wine failed\n");
+    }
     for (unsigned r = 0; r < rounds && ok; ++r) {
         for (size_t c = 0; c < counts.size() && ok; ++c) {
             Run run;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "windows/wine_cli_fixture.h"
@@ -125,14 +126,86 @@ TEST_F(WineCli, AdaptersAreReachedThroughTheirOverrideVariables) {
     }
 }
 
-// Windows runs one port per kelpie: several are refused before anything is sent.
-TEST_F(WineCli, SeveralPortsAreAUsageError) {
-    sim::VirtualTarget& target = Start();
-    winetest::WinePort com(kPrefix, target.PortPath());
-    const Finished run = Run({"dump", "-p", "RZ-310", "-P", com.Name(), "-P", "COM250"});
-    EXPECT_EQ(run.ended.status, 64);
-    EXPECT_NE(run.err.find("several ports at once run on Linux only"), std::string::npos) << run.err;
-    EXPECT_TRUE(target.Received().empty());
+// Eight boards at once, one kelpie.exe process per port: each board gets its
+// own serial number, and the log file holds each pass once.
+TEST_F(WineCli, EightBoardsAtOnceEachWithItsSerialNumber) {
+    if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
+    constexpr size_t kBoards = 8;
+    const Bytes image = Pattern(0x300, 38);
+    const std::string bin = Write("app.bin", image);
+    const std::string db = dir_.File("line.db");
+    std::vector<std::unique_ptr<winetest::WinePort>> coms;
+    std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--log", db, "--serial-number", "500",
+                                     "--serial-address", "0x100", "--serial-format", "u32le", "--json", bin};
+    for (size_t k = 0; k < kBoards; ++k) {
+        coms.push_back(std::make_unique<winetest::WinePort>(kPrefix, Start().PortPath()));
+        ASSERT_FALSE(coms.back()->Name().empty());
+        args.insert(args.begin() + 1, {"-P", coms.back()->Name()});
+    }
+    const Finished run = Run(args);
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Summary: 8 passed, 0 failed, 0 stopped"), std::string::npos) << run.err;
+    const Json doc = ParsedJson(run.out);
+    ASSERT_EQ(doc["runs"].Size(), kBoards) << run.out;
+    std::set<int64_t> numbers;
+    for (size_t k = 0; k < kBoards; ++k) {
+        const std::string& port = coms[k]->Name();
+        SCOPED_TRACE(port);
+        EXPECT_NE(run.err.find("[" + port + "] 001 - Update Target =>Pass   ["), std::string::npos) << run.err;
+        const Json* pass = nullptr;
+        for (size_t r = 0; r < kBoards; ++r)
+            if (doc["runs"][r]["port"].string == port) pass = &doc["runs"][r];
+        ASSERT_NE(pass, nullptr);
+        const int64_t number = (*pass)["serialNumber"].Int();
+        numbers.insert(number);
+        Bytes expected = image;
+        for (int b = 0; b < 4; ++b) expected[0x100 + size_t(b)] = uint8_t(uint64_t(number) >> (8 * b));
+        ExpectProgrammed(*targets_[k], expected);
+    }
+    EXPECT_EQ(numbers, (std::set<int64_t>{500, 501, 502, 503, 504, 505, 506, 507}));
+
+    const Finished json = Run({"log", "--log", db, "--json"});
+    ASSERT_EQ(json.ended.status, 0) << json.err;
+    const Json log = ParsedJson(json.out);
+    ASSERT_EQ(log["records"].Size(), kBoards) << json.out;
+    std::set<int64_t> logged;
+    std::set<std::string> ids, ports;
+    for (size_t k = 0; k < kBoards; ++k) {
+        EXPECT_EQ(log["records"][k]["name"].string, "ResultPass") << json.out;
+        logged.insert(log["records"][k]["serialNumber"].Int());
+        ids.insert(log["records"][k]["id"].string);
+        ports.insert(log["records"][k]["port"].string);
+    }
+    EXPECT_EQ(logged, numbers);
+    EXPECT_EQ(ids.size(), kBoards);
+    EXPECT_EQ(ports.size(), kBoards);
+}
+
+// Ctrl-C reaches the kelpie.exe that was started; it passes the stop on to
+// every port's process, and each port ends stopped.
+TEST_F(WineCli, CtrlCDuringSeveralPortsStopsEveryPort) {
+    constexpr size_t kBoards = 3;
+    const std::string bin = Write("app.bin", Pattern(100, 39));
+    sim::TargetConfig silent;
+    silent.silent = true;
+    std::vector<std::unique_ptr<winetest::WinePort>> coms;
+    std::vector<std::string> args = {KELPIE_EXE, "update", "-p", "RZ-310", "--json", bin};
+    for (size_t k = 0; k < kBoards; ++k) {
+        coms.push_back(std::make_unique<winetest::WinePort>(kPrefix, Start(silent).PortPath()));
+        ASSERT_FALSE(coms.back()->Name().empty());
+        args.insert(args.begin() + 2, {"-P", coms.back()->Name()});
+    }
+    KelpieProcess kelpie(args, Wine());
+    ASSERT_TRUE(kelpie.WaitForOutput("Please repower on DUT", 60s, kBoards)) << kelpie.Err();
+    for (const auto& target : targets_) ASSERT_TRUE(target->WaitForReceived(12, 30s));  // all are knocking
+    kelpie.Signal(SIGINT);
+    const Ended ended = kelpie.Wait();
+    EXPECT_TRUE(ended.exited);
+    EXPECT_EQ(ended.status, 3) << kelpie.Err();
+    EXPECT_EQ(Count(kelpie.Err(), "Update Target =>Stop   ["), kBoards) << kelpie.Err();
+    const Json doc = ParsedJson(kelpie.Out());
+    EXPECT_EQ(doc["summary"]["stopped"].Int(), int64_t(kBoards));
+    for (size_t k = 0; k < kBoards; ++k) EXPECT_EQ(doc["runs"][k]["code"].Int(), 103);
 }
 
 // Two boards one after the other into a log file, each with its serial

@@ -52,6 +52,7 @@ std::string ConsoleView::Prompt(const Live& live) const {
 }
 
 void ConsoleView::Print(const std::string& text) {
+    if (!out_) return;
     std::fputs(text.c_str(), out_);
     std::fflush(out_);
 }

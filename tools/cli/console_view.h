@@ -14,7 +14,8 @@ namespace cli {
 class ConsoleView {
 public:
     // One slot per port; labels are shown in front of its lines when there are
-    // several ports.
+    // several ports. Without `out` nothing is shown (a port's process, whose
+    // parent shows its lines).
     ConsoleView(FILE* out, bool terminal, int32_t language, std::vector<std::string> labels);
     ~ConsoleView();
 

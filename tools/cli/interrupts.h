@@ -20,6 +20,10 @@ bool Interrupted();
 // A reader that went away is seen as a failed write, not as a signal.
 void IgnoreBrokenPipes();
 
+// A port's process: Ctrl-C at the terminal (or console) is its parent's to
+// hear; the parent passes the stop on. Set before anything else is done.
+void LeaveInterruptsToTheParent();
+
 // Processes to kill when the second Ctrl-C aborts (at most 64; copied into
 // storage the signal handler can read).
 void SetAbortProcesses(const pid_t* pids, int count);

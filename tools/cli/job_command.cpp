@@ -34,6 +34,7 @@ int RunJob(Command command, const Arguments& args) {
     JobOptions options;
     std::string error;
     if (!ParseJobOptions(command, args, catalogue, options, error)) return UsageError(error, usage);
+    if (options.portProcess) LeaveInterruptsToTheParent();
     if (options.help) {
         std::fputs(usage, stdout);
         return kExitPass;
@@ -46,9 +47,11 @@ int RunJob(Command command, const Arguments& args) {
         if (const std::string refusal = SeveralPortsRefusal(); !refusal.empty()) return UsageError(refusal, usage);
     }
 
-    // With --json, standard output carries the document alone.
-    FILE* human = options.json ? stderr : stdout;
-    const bool terminal = isatty(fileno(human)) == 1;
+    // With --json, standard output carries the document alone. A port's
+    // process shows nothing: its parent shows its lines.
+    const bool portProcess = options.portProcess.has_value();
+    FILE* human = portProcess ? nullptr : options.json ? stderr : stdout;
+    const bool terminal = human && isatty(fileno(human)) == 1;
     const std::vector<std::string> labels =
         options.ports.size() > 1 ? options.ports : std::vector<std::string>{options.ports.front()};
     SetOutputLanguage(options.language);
@@ -65,6 +68,7 @@ int RunJob(Command command, const Arguments& args) {
     kelpie::CodeBuffer buffer;
     if (!dump && !info) {
         if (!LoadImages(options.images, options.part->flashSize, buffer, view, report.loads, error)) {
+            if (portProcess) return kExitImage;
             view.Note(-1, error);
             report.imageJson = ImageJson(report.loads, buffer);
             return FinishReport(report, options, kExitImage, view);
@@ -72,6 +76,7 @@ int RunJob(Command command, const Arguments& args) {
         report.imageJson = ImageJson(report.loads, buffer);
         // Nothing to program: the job would only erase the chip.
         if (buffer.Length() == 0) {
+            if (portProcess) return kExitImage;
             view.Note(-1, kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language));
             return FinishReport(report, options, kExitImage, view);
         }
@@ -112,7 +117,17 @@ int RunJob(Command command, const Arguments& args) {
     const std::string operation = info ? kelpie::AddedTextUtf8(kelpie::added::Identify, options.language)
                                        : platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
     const kelpie::JobColumn column = dump || info ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
-    const bool canAsk = isatty(STDIN_FILENO) == 1;
+    const bool canAsk = portProcess ? options.parentCanAsk : isatty(STDIN_FILENO) == 1;
+    PortsRun run;
+    run.job = &job;
+    run.ports = options.ports;
+    run.operation = operation;
+    run.findingDevices = job.loaderPath;
+    run.column = column;
+    run.lock = options.lock;
+    run.canAsk = canAsk;
+    // Its parent hears Ctrl-C and passes the stop on.
+    if (portProcess) return RunAsPortProcess(run, *options.portProcess);
 
     if (!InstallInterruptHandler()) {
         std::fprintf(stderr, "kelpie: cannot watch for Ctrl-C\n");
@@ -123,14 +138,6 @@ int RunJob(Command command, const Arguments& args) {
         ConsoleControl control(view, options.lock, canAsk);
         report.results.push_back(RunPort(job, options.ports.front(), sink, control));
     } else {
-        PortsRun run;
-        run.job = &job;
-        run.ports = options.ports;
-        run.operation = operation;
-        run.findingDevices = job.loaderPath;
-        run.column = column;
-        run.lock = options.lock;
-        run.canAsk = canAsk;
         if (!RunPortsInProcesses(run, view, report.results, error)) {
             std::fprintf(stderr, "kelpie: %s\n", error.c_str());
             return kExitInternal;

@@ -293,6 +293,19 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
             options.verbosity = asked;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--port-process") {
+            if (hex2bin) return refuse();
+            if (!value(text)) return false;
+            uint64_t index = 0;
+            const size_t colon = text.find(':');
+            const std::string ask = colon == std::string::npos ? "" : text.substr(colon + 1);
+            if (colon == std::string::npos || !ParseDecimal(text.substr(0, colon), 255, index) ||
+                (ask != "0" && ask != "1")) {
+                error = "--port-process: '" + text + "' is not INDEX:ASK";
+                return false;
+            }
+            options.portProcess = size_t(index);
+            options.parentCanAsk = ask == "1";
         } else if (arg == "--lang") {
             if (!value(text)) return false;
             if (!ParseLanguage(text, options.language)) {
@@ -314,6 +327,10 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
         }
     } else if (!hex2bin) {
         error = "--part is missing; the parts are " + catalogue.Names();
+        return false;
+    }
+    if (options.portProcess && *options.portProcess >= options.ports.size()) {
+        error = "--port-process: there is no port " + std::to_string(*options.portProcess);
         return false;
     }
     if (!hex2bin && options.ports.empty()) {

@@ -54,6 +54,11 @@ struct JobOptions {
     std::optional<SerialOption> serial;  // update: a number per board
     std::string output;  // dump: the data file; hex2bin: the binary file ("-" is standard output)
     bool help = false;
+    // --port-process INDEX:ASK, which no help text shows: this process runs
+    // port INDEX of the ports for the kelpie that started it, and ASK (1/0)
+    // says whether that one has a terminal to ask the lock question on.
+    std::optional<size_t> portProcess;
+    bool parentCanAsk = false;
 };
 
 // False with a sentence in `error` when the command line is wrong.

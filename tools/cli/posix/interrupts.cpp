@@ -67,6 +67,8 @@ bool Interrupted() { return interrupted.load(); }
 
 void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
+void LeaveInterruptsToTheParent() { std::signal(SIGINT, SIG_IGN); }
+
 void SetAbortProcesses(const pid_t* pids, int count) {
     abortPidCount.store(0);
     if (count > 64) count = 64;
