@@ -12,9 +12,9 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
 // A file name held as UTF-8 as a path the system opens: the same bytes on
-// Linux, the UTF-16 name on Windows (whose narrow file calls take the ANSI code page).
-inline std::filesystem::path PathFromUtf8(std::string_view name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
+// Linux, the UTF-16 name on Windows (whose narrow file calls take the ANSI
+// code page). Never throws: on Windows a sequence that is not UTF-8 becomes
+// U+FFFD, which names no file there is.
+std::filesystem::path PathFromUtf8(std::string_view name);
 
 }  // namespace platform

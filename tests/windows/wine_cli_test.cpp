@@ -60,6 +60,27 @@ TEST_F(WineCli, UpdatesThroughTheBootRom) {
     }
 }
 
+// Names in Chinese and with accents, as a project folder may have: the
+// command line reaches kelpie.exe as UTF-16 and the files open by that name.
+TEST_F(WineCli, FileNamesThatAreNotAsciiAreOpenedByTheirNames) {
+    sim::VirtualTarget& target = Start();
+    winetest::WinePort com(kPrefix, target.PortPath());
+    ASSERT_FALSE(com.Name().empty());
+    const Bytes image = Pattern(0x400, 33);
+    const std::string bin = Write("固件-\u00fcber.bin", image);
+    const std::string db = dir_.File("记录-\u00e4.db");
+    std::vector<std::string> args = {"update", "-p", "RZ-310", "-P", com.Name(), "--no-lock", bin};
+    if (kWindowsRecords) args.insert(args.end() - 1, {"--log", db});
+    const Finished run = Run(args, Wine().WithEnv("LC_ALL=C.UTF-8"));
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    ExpectProgrammed(target, image);
+    if (!kWindowsRecords) return;
+    ASSERT_TRUE(std::filesystem::exists(db)) << "no log file named " << db;
+    const Finished log = Run({"log", "--log", db, "--json"}, Wine().WithEnv("LC_ALL=C.UTF-8"));
+    ASSERT_EQ(log.ended.status, 0) << log.err;
+    EXPECT_NE(log.out.find("\u56fa\u4ef6-\u00fcber.bin"), std::string::npos) << log.out;
+}
+
 TEST_F(WineCli, UpdatesTheLoaderPartThroughItsRamLoader) {
     sim::TargetConfig config;
     config.part = "RZ-510";

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "tools/cli/command_line.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/help_texts.h"
@@ -92,5 +94,9 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     cli::IgnoreBrokenPipes();
-    return cli::CheckedExit(cli::Run(argc, argv));
+    std::vector<std::string> args = cli::CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    return cli::CheckedExit(cli::Run(int(args.size()), pointers.data()));
 }
