@@ -74,6 +74,13 @@ TEST_F(WineCli, FileNamesThatAreNotAsciiAreOpenedByTheirNames) {
     const Finished run = Run(args, Wine().WithEnv("LC_ALL=C.UTF-8"));
     ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
     ExpectProgrammed(target, image);
+
+    const std::string info = dir_.File("信息-\u00e9.bin");
+    const Finished dump = Run({"dump", "-p", "RZ-310", "-P", com.Name(), "-o", info}, Wine().WithEnv("LC_ALL=C.UTF-8"));
+    ASSERT_EQ(dump.ended.status, 0) << dump.err;
+    const std::string written = testsupport::ReadFile(info);
+    EXPECT_EQ(Bytes(written.begin(), written.end()), sim::DefaultInfoBlock());
+
     if (!kWindowsRecords) return;
     ASSERT_TRUE(std::filesystem::exists(db)) << "no log file named " << db;
     const Finished log = Run({"log", "--log", db, "--json"}, Wine().WithEnv("LC_ALL=C.UTF-8"));

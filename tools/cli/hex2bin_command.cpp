@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "host/image/code_buffer.h"
+#include "platform/utf.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/console_view.h"
 #include "tools/cli/exit_status.h"
@@ -20,7 +21,7 @@ bool WriteBinary(const std::string& output, const kelpie::CodeBuffer& buffer) {
         const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
         return std::fflush(stdout) == 0 && ok;
     }
-    FILE* file = std::fopen(output.c_str(), "wb");
+    FILE* file = platform::OpenFileUtf8(output, "wb");
     if (!file) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;

@@ -109,7 +109,7 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                                                                              : report.results.front();
             if (!results.empty() && !results.back().data.empty()) {
                 const std::vector<uint8_t>& data = results.back().data;
-                FILE* file = std::fopen(options.output.c_str(), "wb");
+                FILE* file = platform::OpenFileUtf8(options.output, "wb");
                 const bool written = file && std::fwrite(data.data(), 1, data.size(), file) == data.size();
                 if (file && std::fclose(file) != 0) exitStatus = kExitOutput;
                 if (!written) {
