@@ -56,3 +56,7 @@ add_test(NAME windows.api.c_caller COMMAND c_caller)
 
 # What the Wine stage builds: the suites, the caller, kelpie.exe and the benchmark's half.
 add_custom_target(windows_suites DEPENDS ${KELPIE_WINDOWS_SUITES} c_caller)
+
+# The window layer on its Win32 backend, in real windows on Wine's display (the
+# stage gives these suites a virtual X display of their own).
+include(windows/gui_suites.cmake)

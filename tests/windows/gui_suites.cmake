@@ -1,0 +1,22 @@
+# The suites that open windows, built for Windows: the same sources as on
+# Linux, driven through the layer's test driver, with a Windows entry.
+set(KELPIE_WINDOWS_GUI_SUITES)
+function(kelpie_add_windows_gui_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/windows/gui_test_main.cpp ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE TestSupport gtest ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/shared)
+  target_compile_definitions(${name} PRIVATE KELPIE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+  add_test(NAME windows.gui.${name} COMMAND ${name})
+  set_tests_properties(windows.gui.${name} PROPERTIES TIMEOUT 300 LABELS gui)
+  list(APPEND KELPIE_WINDOWS_GUI_SUITES ${name})
+  set(KELPIE_WINDOWS_GUI_SUITES ${KELPIE_WINDOWS_GUI_SUITES} PARENT_SCOPE)
+endfunction()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots)
+
+kelpie_add_windows_gui_test(ui_tests
+  SOURCES ui/dialog_test.cpp ui/prompts_test.cpp ui/clipboard_test.cpp ui/ui_thread_test.cpp
+          ui/custom_window_test.cpp
+  LIBS Kelpie_UI)
+
+add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES})
