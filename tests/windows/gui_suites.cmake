@@ -18,5 +18,10 @@ kelpie_add_windows_gui_test(ui_tests
   SOURCES ui/dialog_test.cpp ui/prompts_test.cpp ui/clipboard_test.cpp ui/ui_thread_test.cpp
           ui/custom_window_test.cpp
   LIBS Kelpie_UI)
+kelpie_add_windows_gui_test(hexview_control_tests
+  SOURCES hexview/hex_edit_keyboard_test.cpp hexview/hex_edit_mouse_test.cpp hexview/hex_edit_clipboard_test.cpp
+          hexview/hex_edit_view_test.cpp
+  LIBS KelpieHexView)
+kelpie_add_windows_gui_test(select_area_tests SOURCES window/select_area_test.cpp LIBS KelpieSelectArea)
 
 add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES})

@@ -8,7 +8,7 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${KELPIE_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_library(TestSupport STATIC support/win32/temp_folder.cpp)
+add_library(TestSupport STATIC support/win32/temp_folder.cpp support/win32/font_families.cpp)
 target_include_directories(TestSupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 # One test per suite: listing the cases would run each program under Wine at build time.

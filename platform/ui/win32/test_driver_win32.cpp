@@ -208,7 +208,14 @@ void SendWheel(CustomWindow& window, int delta, Point point) {
     Injected scope(window, ModNone);
     POINT screen{point.x, point.y};
     ClientToScreen(h, &screen);
-    SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, uint16_t(int16_t(delta))), MAKELPARAM(screen.x, screen.y));
+    // The message carries 16 bits: a larger turn comes as several, as the
+    // system sends it, in whole notches while more than one message is needed.
+    constexpr int kMost = 273 * WHEEL_DELTA;
+    while (delta != 0 && h == window.impl()->hwnd) {
+        const int part = std::clamp(delta, -kMost, kMost);
+        SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, uint16_t(int16_t(part))), MAKELPARAM(screen.x, screen.y));
+        delta -= part;
+    }
 }
 
 bool IsTimerActive(CustomWindow& window, uint32_t id) { return window.impl()->timers.count(id) > 0; }
