@@ -22,6 +22,11 @@ kelpie_add_windows_gui_test(hexview_control_tests
   SOURCES hexview/hex_edit_keyboard_test.cpp hexview/hex_edit_mouse_test.cpp hexview/hex_edit_clipboard_test.cpp
           hexview/hex_edit_view_test.cpp
   LIBS KelpieHexView)
-kelpie_add_windows_gui_test(select_area_tests SOURCES window/select_area_test.cpp LIBS KelpieSelectArea)
+# The program's windows, but for the cases that need virtual targets on
+# pseudo-terminals or the Linux settings folders (main_window_linux_test.cpp)
+# and the loads, whose home-folder case sets the environment the POSIX way.
+kelpie_add_windows_gui_test(window_tests SOURCES window/main_window_test.cpp window/select_area_test.cpp
+  LIBS KelpieWindow)
+target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
 
 add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES})
