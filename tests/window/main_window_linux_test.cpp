@@ -33,8 +33,9 @@ TEST_F(MainWindow, ThePortListSaysWhatEachIsAndIsReadAgainWhenOpened) {
     EXPECT_EQ(detailOf(port), u"virtual target RZ-310");
     // Without a connected adapter the one virtual target is chosen, never an adapter that is not there.
     EXPECT_EQ(Selected(IDC_PORT), port);
-    if (detailOf(u"VB60") == u"adapter, not connected")
+    if (detailOf(u"VB60") == u"adapter, not connected") {
         EXPECT_NE(w.ComboGetCurSel(IDC_PORT), 0);
+    }
 
     // A second target appears the next time the list opens; the choice stays.
     sim::VirtualTarget second(sim::TargetConfig{});

@@ -25,8 +25,15 @@ kelpie_add_windows_gui_test(hexview_control_tests
 # The program's windows, but for the cases that need virtual targets on
 # pseudo-terminals or the Linux settings folders (main_window_linux_test.cpp)
 # and the loads, whose home-folder case sets the environment the POSIX way.
-kelpie_add_windows_gui_test(window_tests SOURCES window/main_window_test.cpp window/select_area_test.cpp
+kelpie_add_windows_gui_test(window_tests
+  SOURCES window/main_window_test.cpp window/select_area_test.cpp windows/about_box_test.cpp
   LIBS KelpieWindow)
 target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
 
-add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES})
+# The window programming a virtual target end to end: a Linux suite runs this
+# under Wine with the target's pseudo-terminal as a COM port (wine_window_test.cpp).
+add_executable(window_update_driver windows/window_update_driver.cpp)
+target_link_libraries(window_update_driver PRIVATE TestSupport KelpieWindow)
+target_include_directories(window_update_driver PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/shared)
+
+add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES} window_update_driver)

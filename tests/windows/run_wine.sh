@@ -76,13 +76,17 @@ start_server
   /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
 (cd "$WIN" && ctest --output-on-failure -j "$JOBS" -L gui)
 "$WINESERVER" -k >/dev/null 2>&1 || true
-kill "$XVFB_PID" 2>/dev/null || true
-wait "$XVFB_PID" 2>/dev/null || true
-XVFB_PID=
+"$WINESERVER" -w
+WINDOW_DISPLAY=$DISPLAY
 unset DISPLAY
-echo "run_wine: the window suites' screenshots are in $WIN/screenshots"
 
-# The end-to-end cases: a Linux suite that runs kelpie.exe under Wine.
+# The end-to-end cases: Linux suites that run kelpie.exe under Wine (no
+# display), then the window's driver (on the virtual display, with a server
+# of its own for the same reason as above).
 cmake -S "$ROOT" -B "$ROOT/build" -DKELPIE_WINDOWS_BUILD_DIR="$WIN" >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target wine_cli_tests wine_program_bench
-(cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS" -L wine)
+cmake --build "$ROOT/build" -j "$JOBS" --target wine_cli_tests wine_program_bench wine_window_tests
+(cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS" -L '^wine$')
+"$WINESERVER" -k >/dev/null 2>&1 || true
+"$WINESERVER" -w
+(cd "$ROOT/build" && KELPIE_WINE_DISPLAY="$WINDOW_DISPLAY" ctest --output-on-failure -L '^wine_window$')
+echo "run_wine: the window suites' screenshots are in $WIN/screenshots"
