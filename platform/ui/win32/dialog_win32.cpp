@@ -66,6 +66,25 @@ std::u16string EditText(const Dialog::Impl::Control& c, const std::u16string& te
 
 bool Is(const Dialog::Impl::Control* c, ControlKind kind) { return c && c->tmpl.kind == kind; }
 
+// A box's caption may need more room than the template gave it (the fonts
+// differ from the ones the templates were drawn for): widen it rather than
+// cut the text off.
+void FitButtonText(const Dialog::Impl::Control& c, HFONT font) {
+    if (c.tmpl.kind != ControlKind::CheckBox && c.tmpl.kind != ControlKind::RadioButton) return;
+    const std::u16string text = win32::WindowText(c.hwnd);
+    HDC dc = GetDC(c.hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, win32::W(text), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(c.hwnd, dc);
+    const int wanted = size.cx + GetSystemMetrics(SM_CXMENUCHECK) + 8;
+    RECT r{};
+    GetWindowRect(c.hwnd, &r);
+    if (wanted > r.right - r.left)
+        SetWindowPos(c.hwnd, nullptr, 0, 0, wanted, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool IsButton(const Dialog::Impl::Control* c) {
     return c && (c->tmpl.kind == ControlKind::PushButton || c->tmpl.kind == ControlKind::DefPushButton ||
                  c->tmpl.kind == ControlKind::CheckBox || c->tmpl.kind == ControlKind::RadioButton);
@@ -196,6 +215,7 @@ void Dialog::Impl::BuildControl(Control& c) {
     if (t.kind == ControlKind::ProgressBar) SendMessageW(c.hwnd, PBM_SETRANGE32, 0, 100);
     if (t.kind == ControlKind::Edit && (t.style & StyleMultiLine)) SendMessageW(c.hwnd, EM_SETLIMITTEXT, 0, 0);
     if (t.kind == ControlKind::Edit) SetWindowSubclass(c.hwnd, FilterProc, kFilterSubclass, reinterpret_cast<DWORD_PTR>(&c));
+    FitButtonText(c, font);
 }
 
 void Dialog::Impl::Teardown() {
@@ -460,6 +480,7 @@ void Dialog::SetDlgItemText(int id, const std::u16string& text) {
     ++impl_->quiet;
     SetWindowTextW(c->hwnd, win32::W(Is(c, ControlKind::Edit) ? EditText(*c, text) : text));
     --impl_->quiet;
+    FitButtonText(*c, impl_->font);
 }
 
 std::u16string Dialog::GetDlgItemText(int id) const {
