@@ -70,11 +70,19 @@ export DISPLAY=":$(head -n1 "$WIN/xvfb.display")"
 start_server
 # No window manager: Wine draws the frames itself and never waits for one.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-# Chinese in the dialog font comes from the system's CJK font, as a Windows
-# machine links its own in.
-"$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
+# The dialog font: Debian's Wine has no Tahoma of its own, so it is DejaVu
+# Sans, with Chinese from the system's CJK font linked in as a Windows
+# machine links its own.
+"$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' /f >/dev/null 2>&1
+"$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'DejaVu Sans' \
   /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
-(cd "$WIN" && ctest --output-on-failure -j "$JOBS" -L gui)
+# A fresh server, so that every program of the suites starts with them.
+"$WINESERVER" -k >/dev/null 2>&1 || true
+"$WINESERVER" -w
+start_server
+# One at a time: windows of two programs on one display take the focus from
+# each other, which the suites' focus and caret cases notice.
+(cd "$WIN" && ctest --output-on-failure -L gui)
 "$WINESERVER" -k >/dev/null 2>&1 || true
 "$WINESERVER" -w
 WINDOW_DISPLAY=$DISPLAY

@@ -376,13 +376,16 @@ std::u16string ClassOf(HWND h) {
     return win32::U16(cls);
 }
 
-// The system's message box of this thread that is up, if one is.
+// The system's message box of this thread that is up, if one is. Its loop may
+// not have shown it yet (it does when its queue first runs empty, which a
+// caller that keeps posting to itself would put off forever): it is up once
+// it exists, and takes keys from then on.
 HWND BoxUp() {
     HWND found = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND h, LPARAM p) -> BOOL {
-            if (IsWindowVisible(h) && ClassOf(h) == u"#32770" && GetDlgItem(h, 0xFFFF)) {
+            if (ClassOf(h) == u"#32770" && GetDlgItem(h, 0xFFFF)) {
                 *reinterpret_cast<HWND*>(p) = h;
                 return FALSE;
             }
