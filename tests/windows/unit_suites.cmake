@@ -48,6 +48,11 @@ if(TARGET KelpieRecords)
   target_include_directories(records_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
 endif()
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)
+# The plain parts of the window layer and of the hex view, without a window.
+kelpie_add_windows_test(ui_model_tests SOURCES ui/dialog_units_test.cpp LIBS Kelpie_UI)
+kelpie_add_windows_test(hexview_model_tests
+  SOURCES hexview/geometry_test.cpp hexview/text_test.cpp hexview/painter_test.cpp
+  LIBS KelpieHexView)
 
 # A C caller through the C interface and the import library alone.
 add_executable(c_caller api/c_caller.c)
