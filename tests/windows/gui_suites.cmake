@@ -1,10 +1,14 @@
 # The suites that open windows, built for Windows: the same sources as on
 # Linux, driven through the layer's test driver, with a Windows entry.
 set(KELPIE_WINDOWS_GUI_SUITES)
+# The entry, compiled once for all of them.
+add_library(GuiTestMain STATIC windows/gui_test_main.cpp)
+target_include_directories(GuiTestMain PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(GuiTestMain PUBLIC gtest Kelpie_UI)
 function(kelpie_add_windows_gui_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/windows/gui_test_main.cpp ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE TestSupport gtest ${T_LIBS})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE TestSupport GuiTestMain ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/shared)
   target_compile_definitions(${name} PRIVATE KELPIE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
   add_test(NAME windows.gui.${name} COMMAND ${name})
