@@ -2,7 +2,7 @@
 # icon (an .ico of the PNG pictures, made at build time), the manifest (Common
 # Controls 6, per-monitor DPI awareness) and the library's version.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(icon_sizes 16 24 32 48 64 128 256)
+set(icon_sizes 16 22 24 32 48 64 128 256)
 set(icon_pngs)
 foreach(size ${icon_sizes})
   list(APPEND icon_pngs ${PROJECT_SOURCE_DIR}/app/resources/icons/kelpie-${size}.png)
