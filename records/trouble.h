@@ -15,6 +15,7 @@ struct Trouble {
         SpoolWrite,     // the spool cannot be written; records wait in memory
         SendFailed,     // the server did not take what waits; it goes on later
         SpoolRead,      // the spool cannot be read
+        NotBuilt,       // this build has no stores: nothing is recorded
     };
     Kind kind = Kind::StoreRefused;
     std::string detail;  // the store's or the system's own message
@@ -36,6 +37,7 @@ inline std::string EnglishText(const Trouble& t) {
         case Trouble::Kind::SendFailed:
             return "records: " + t.detail + "; records wait in " + t.spool + " and go on when it is back";
         case Trouble::Kind::SpoolRead: return "records: cannot read the spool: " + t.detail;
+        case Trouble::Kind::NotBuilt: return "records: this build keeps no records";
     }
     return "records: " + t.detail;
 }

@@ -7,21 +7,24 @@
 
 namespace kelpie {
 
-// The program's folder (with its trailing '/'), from the running executable.
+// The program's folder (with its trailing separator), from the running executable.
 std::string ProgramDir();
 
-// The user's home folder (with its trailing '/'), from $HOME or else the
-// user database; empty when the user has none.
+// The user's home folder (with its trailing separator): on Linux from $HOME
+// or else the user database, on Windows the user's profile folder; empty
+// when the user has none.
 std::string HomeFolder();
 
 // Setting.ini beside the program when it is a copy in a folder of the user's
 // own; for a program installed with the system (or in a shared folder), in
-// the user's config folder ($XDG_CONFIG_HOME/kelpie/, else ~/.config/kelpie/),
-// which is created. Empty when the user has no home folder at all.
+// the user's config folder, which is created: on Linux $XDG_CONFIG_HOME/kelpie/,
+// else ~/.config/kelpie/; on Windows %APPDATA%\Kelpie\. Empty when the user
+// has no such folder at all.
 std::string LocateSettingsFile(const std::string& programDir);
 
-// Whether the program in this folder keeps its settings beside itself: a
-// folder that belongs to the user alone, outside the system's folders.
+// Whether the program in this folder keeps its settings beside itself: on
+// Linux a folder that belongs to the user alone, outside the system's
+// folders; on Windows a folder the user can write a file into.
 bool KeepsSettingsBesideItself(const std::string& programDir);
 
 // Makes the settings file's folder the current one, so that readers of

@@ -53,6 +53,7 @@ const char16_t* const AddedText[added::Count] = {
     u"records: cannot write the spool %1; records wait in memory\0记录：无法写入暂存文件 %1；记录暂留在内存中",
     u"records: %1; records wait in %2 and go on when it is back\0记录：%1；记录暂存于 %2，恢复后继续发送",
     u"records: cannot read the spool: %1\0记录：无法读取暂存文件：%1",
+    u"records: this build keeps no records\0记录：此版本不保存记录",
     u"%1: no such serial device (is the adapter plugged in?)\0%1：没有这个串口设备（适配器插上了吗？）",
     u"%1: the port is in use by another program\0%1：端口正被其他程序使用",
     u"%1: not a serial device\0%1：不是串口设备",

@@ -62,6 +62,7 @@ enum Entry : int32_t {
     RecordsSpoolWrite,
     RecordsSendFailed,
     RecordsSpoolRead,
+    RecordsNotBuilt,
     PortNotFound,
     PortBusy,
     PortNotSerial,

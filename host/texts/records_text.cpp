@@ -17,6 +17,7 @@ std::string RecordsTroubleText(const records::Trouble& t, int32_t language) {
         case Kind::SpoolWrite: return AddedTextFill(added::RecordsSpoolWrite, language, {t.spool});
         case Kind::SendFailed: return AddedTextFill(added::RecordsSendFailed, language, {t.detail, t.spool});
         case Kind::SpoolRead: return AddedTextFill(added::RecordsSpoolRead, language, {t.detail});
+        case Kind::NotBuilt: return AddedTextUtf8(added::RecordsNotBuilt, language);
     }
     return records::EnglishText(t);
 }

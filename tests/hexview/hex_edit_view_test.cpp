@@ -4,6 +4,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/font.h"
+#include "support/font_families.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,21 +133,6 @@ TEST_F(HexViewTest, PaintsTheVisibleRowsWithTheRealFont) {
 }
 
 // The fonts of this machine, whichever they are, by the names fontconfig knows.
-std::vector<std::string> InstalledFamilies() {
-    std::vector<std::string> families;
-    FILE* list = popen("fc-list : family 2>/dev/null", "r");
-    if (!list) return families;
-    char line[512];
-    while (std::fgets(line, sizeof line, list)) {
-        std::string family = line;
-        family = family.substr(0, family.find_first_of(",\n"));  // the first of its names
-        if (!family.empty() && std::find(families.begin(), families.end(), family) == families.end())
-            families.push_back(family);
-    }
-    pclose(list);
-    return families;
-}
-
 // Whether runs of each glyph come out equally wide in the font, as drawn.
 bool RunsAreEquallyWide(const ui::Font& font) {
     const int width = ui::TextWidth(font, "0000000000");
@@ -164,7 +150,7 @@ ui::Font Sized(const std::string& family) {
 
 TEST_F(HexViewTest, ProportionalFontIsIgnoredFixedPitchTakesEffect) {
     // A proportional family of this machine, found by measuring.
-    const std::vector<std::string> families = InstalledFamilies();
+    const std::vector<std::string> families = InstalledFontFamilies();
     const auto found = std::find_if(families.begin(), families.end(), [](const std::string& family) {
         return ui::TextWidth(Sized(family), "iiiiiiiiii") < ui::TextWidth(Sized(family), "WWWWWWWWWW");
     });
@@ -188,7 +174,7 @@ TEST_F(HexViewTest, ProportionalFontIsIgnoredFixedPitchTakesEffect) {
 // Fixed pitch is what the glyphs measure, whatever the font says of itself:
 // Noto Sans Mono calls itself proportional.
 TEST_F(HexViewTest, EveryInstalledFamilyIsJudgedByItsGlyphs) {
-    const std::vector<std::string> families = InstalledFamilies();
+    const std::vector<std::string> families = InstalledFontFamilies();
     ASSERT_FALSE(families.empty());
     for (const std::string& family : families) {
         SCOPED_TRACE(family);

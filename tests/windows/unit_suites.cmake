@@ -8,7 +8,7 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${KELPIE_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_library(TestSupport STATIC support/win32/temp_folder.cpp)
+add_library(TestSupport STATIC support/win32/temp_folder.cpp support/win32/font_families.cpp)
 target_include_directories(TestSupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 # One test per suite: listing the cases would run each program under Wine at build time.
@@ -57,6 +57,11 @@ if(TARGET KelpieRecords)
   target_include_directories(postgres_store_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
 endif()
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)
+# The plain parts of the window layer and of the hex view, without a window.
+kelpie_add_windows_test(ui_model_tests SOURCES ui/dialog_units_test.cpp LIBS Kelpie_UI)
+kelpie_add_windows_test(hexview_model_tests
+  SOURCES hexview/geometry_test.cpp hexview/text_test.cpp hexview/painter_test.cpp
+  LIBS KelpieHexView)
 
 # A C caller through the C interface and the import library alone.
 add_executable(c_caller api/c_caller.c)
@@ -65,3 +70,7 @@ add_test(NAME windows.api.c_caller COMMAND c_caller)
 
 # What the Wine stage builds: the suites, the caller, kelpie.exe and the benchmark's half.
 add_custom_target(windows_suites DEPENDS ${KELPIE_WINDOWS_SUITES} c_caller)
+
+# The window layer on its Win32 backend, in real windows on Wine's display (the
+# stage gives these suites a virtual X display of their own).
+include(windows/gui_suites.cmake)
