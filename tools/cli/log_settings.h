@@ -1,5 +1,5 @@
-// The [Log] section of the Setting.ini this kelpie reads (posix/: where the
-// settings of the shared core live; win32/: beside kelpie.exe).
+// The [Log] section of the Setting.ini this kelpie reads: the window's, found
+// by the same rule (beside the program when that is the user's own folder).
 #pragma once
 
 #include "host/settings/settings_file.h"
