@@ -47,7 +47,7 @@ timed() {
 }
 
 echo "Hex view paint, microseconds (min / median):"
-QT_QPA_PLATFORM=offscreen "$LIN/hexview_paint_timings" > "$TMP/linux.txt"
+QT_QPA_PLATFORM=offscreen "$LIN/hexview_paint_timings" > "$TMP/linux.txt" 2>/dev/null
 DISPLAY="$DISPLAY_X" "$WINE" "$WIN/bin/hexview_paint_timings.exe" > "$TMP/wine.txt" 2>/dev/null
 printf '  %-22s %20s %20s\n' "" "Linux (Qt offscreen)" "Windows (Wine)"
 for name in paint_1KiB paint_16MiB full_repaint_16MiB; do

@@ -2,8 +2,9 @@
 // test driver: the part RZ-310, the COM port named on the command line (a
 // virtual target of the Linux build is behind it), an image loaded with the
 // Load button and its two dialogs, Update Target with the lock question
-// answered No, and a picture of the window afterwards.
-// Usage: window_update_driver.exe COMn image picture.png
+// answered No, and a picture of the window afterwards; the pass's record
+// goes to the log file named, as [Log] Target= of Setting.ini says.
+// Usage: window_update_driver.exe COMn image picture.png [log.db]
 // Prints the message pane; exits 0 when the update passed.
 #include <cstdio>
 #include <string>
@@ -33,8 +34,8 @@ int32_t PartIndexOf(const std::u16string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: window_update_driver COMn image picture.png\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: window_update_driver COMn image picture.png [log.db]\n");
         return 2;
     }
     const std::u16string port = platform::Utf8ToUtf16(argv[1]);
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
     uit::SetCaretBlinking(false);
     testsupport::TempDir dir;
     const std::string settings = dir.File("Setting.ini");
-    testsupport::WriteFile(settings, "[Setting]\nLastPartNo=" + std::to_string(PartIndexOf(u"RZ-310")) + "\n");
+    std::string ini = "[Setting]\nLastPartNo=" + std::to_string(PartIndexOf(u"RZ-310")) + "\n";
+    if (argc == 5) ini += std::string("[Log]\nTarget=") + argv[4] + "\nStation=window-w\n";
+    testsupport::WriteFile(settings, ini);
 
     ui::SetPromptResponder([&](const ui::Prompt& p) -> ui::PromptAnswer {
         switch (p.kind) {
