@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/hexview/hex_edit_base.h"
+#include "bench_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/test_driver.h"
 
@@ -22,26 +23,11 @@ constexpr uint32_t kSmall = 1024;
 constexpr uint32_t kLarge = 16u << 20;
 double lastRatio = 0.0;
 
-std::unique_ptr<CHexEditBase> MakeView(uint32_t length) {
-    std::vector<uint8_t> bytes(length);
-    // The same bytes on every row, so both sizes show the same glyphs.
-    for (uint32_t i = 0; i < length; ++i) bytes[i] = uint8_t(0x20 + i % 16 * 5);
-    auto view = std::make_unique<CHexEditBase>();
-    view->SetShowAddress(true);
-    view->SetAddressDigits(6);
-    view->SetShowChars(true);
-    view->SetRowBytes(16, false);
-    view->SetData(bytes.data(), length);
-    view->CreateTopLevel(u"bench", {640, 480});
-    ui::test::ShowAndActivate(*view);
-    view->SetFocus();
-    ui::test::ProcessEvents();
-    return view;
-}
+using bench::MakeHexView;
 
 void BM_Paint(benchmark::State& state) {
     const auto length = uint32_t(state.range(0));
-    auto view = MakeView(length);
+    auto view = MakeHexView(length);
     // In the middle of the buffer, with a selection across the rows shown.
     view->PlaceCaret(length / 2, true);
     ui::test::SendKey(*view, ui::Key::Down);
@@ -54,8 +40,8 @@ BENCHMARK(BM_Paint)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 
 // Both sizes painted in turn in one loop, so drift of the machine hits both alike.
 void BM_PaintRatio(benchmark::State& state) {
-    auto small = MakeView(kSmall);
-    auto large = MakeView(kLarge);
+    auto small = MakeHexView(kSmall);
+    auto large = MakeHexView(kLarge);
     small->PlaceCaret(kSmall / 2, true);
     large->PlaceCaret(kLarge / 2, true);
     using Clock = std::chrono::steady_clock;
@@ -76,7 +62,7 @@ void BM_PaintRatio(benchmark::State& state) {
 BENCHMARK(BM_PaintRatio)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_PageDownAndPaint16MiB(benchmark::State& state) {
-    auto view = MakeView(kLarge);
+    auto view = MakeHexView(kLarge);
     view->PlaceCaret(0, true);
     uint64_t pages = 0;
     for (auto _ : state) {

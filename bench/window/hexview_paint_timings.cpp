@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/hexview/hex_edit_base.h"
+#include "hexview/bench_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/test_driver.h"
 
@@ -22,18 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<CHexEditBase> MakeView(uint32_t length) {
-    std::vector<uint8_t> bytes(length);
-    // The same bytes on every row, so both sizes show the same glyphs.
-    for (uint32_t i = 0; i < length; ++i) bytes[i] = uint8_t(0x20 + i % 16 * 5);
-    auto view = std::make_unique<CHexEditBase>();
-    view->SetShowAddress(true);
-    view->SetAddressDigits(6);
-    view->SetShowChars(true);
-    view->SetRowBytes(16, false);
-    view->SetData(bytes.data(), length);
-    view->CreateTopLevel(u"bench", {640, 480});
-    ui::test::ShowAndActivate(*view);
-    view->SetFocus();
+    auto view = bench::MakeHexView(length);
     // In the middle of the buffer, with a selection across the rows shown.
     view->PlaceCaret(length / 2, true);
     ui::test::SendKey(*view, ui::Key::Down);

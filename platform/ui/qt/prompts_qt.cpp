@@ -3,10 +3,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include <mutex>
 #include <utility>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/prompt_answers.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/dialog_impl.h"
@@ -16,14 +16,6 @@
 namespace ui {
 namespace {
 
-std::mutex responderMutex;
-PromptResponder responder;
-ButtonTexts buttonTexts;  // read and written on the UI thread only
-
-PromptResponder CurrentResponder() {
-    std::lock_guard lock(responderMutex);
-    return responder;
-}
 
 QWidget* OwnerWidget(Dialog* owner) {
     if (owner && owner->impl() && owner->impl()->window) return owner->impl()->window.data();
@@ -41,29 +33,12 @@ QString FilterText(const FileFilter& f) {
 
 }  // namespace
 
-void SetPromptResponder(PromptResponder r) {
-    std::lock_guard lock(responderMutex);
-    responder = std::move(r);
-}
-
-bool HasPromptResponder() { return bool(CurrentResponder()); }
-
-void SetButtonTexts(ButtonTexts texts) {
-    CallOnUiThread([&] { buttonTexts = std::move(texts); });
-}
-
 int MessageBox(const std::u16string& text, uint32_t style, const std::u16string& caption, Dialog* owner) {
     int result = IDOK;
     CallOnUiThread([&] {
         const bool yesNo = (style & 0x0F) == MB_YESNO;
-        if (auto r = CurrentResponder()) {
-            Prompt p;
-            p.kind = Prompt::Kind::MessageBox;
-            p.text = text;
-            p.caption = caption;
-            p.style = style;
-            const int answer = r(p).result;
-            result = yesNo ? (answer == IDYES ? IDYES : IDNO) : IDOK;
+        if (const std::optional<int> answered = detail::AnsweredMessageBox(text, style, caption)) {
+            result = *answered;
             return;
         }
         QMessageBox box(OwnerWidget(owner));
@@ -71,9 +46,9 @@ int MessageBox(const std::u16string& text, uint32_t style, const std::u16string&
         box.setText(qt::ToQ(text));
         box.setIcon((style & MB_ICONQUESTION) ? QMessageBox::Question : QMessageBox::NoIcon);
         box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-        for (const auto& [which, word] : {std::pair{QMessageBox::Yes, &buttonTexts.yes},
-                                          std::pair{QMessageBox::No, &buttonTexts.no},
-                                          std::pair{QMessageBox::Ok, &buttonTexts.ok}})
+        for (const auto& [which, word] : {std::pair{QMessageBox::Yes, &detail::CurrentButtonTexts().yes},
+                                          std::pair{QMessageBox::No, &detail::CurrentButtonTexts().no},
+                                          std::pair{QMessageBox::Ok, &detail::CurrentButtonTexts().ok}})
             if (QAbstractButton* b = box.button(which); b && !word->empty()) b->setText(qt::ToQ(*word));
         if (yesNo) {
             // Enter or Space on a question whose Yes cannot be undone must not say Yes.
@@ -91,11 +66,8 @@ int MessageBox(const std::u16string& text, uint32_t style, const std::u16string&
 std::optional<std::u16string> OpenFileDialog(const OpenFileRequest& request, Dialog* owner) {
     std::optional<std::u16string> result;
     CallOnUiThread([&] {
-        if (auto r = CurrentResponder()) {
-            Prompt p;
-            p.kind = Prompt::Kind::OpenFile;
-            p.openFile = request;
-            result = r(p).path;
+        if (auto answered = detail::AnsweredOpenFile(request)) {
+            result = *answered;
             return;
         }
         QStringList filters;
@@ -107,18 +79,4 @@ std::optional<std::u16string> OpenFileDialog(const OpenFileRequest& request, Dia
     return result;
 }
 
-namespace detail {
-
-bool AnswerDialogPrompt(Dialog& dialog) {
-    auto r = CurrentResponder();
-    if (!r) return false;
-    Prompt p;
-    p.kind = Prompt::Kind::Dialog;
-    p.dialog = &dialog;
-    p.caption = dialog.GetWindowText();
-    r(p);
-    return true;
-}
-
-}  // namespace detail
 }  // namespace ui

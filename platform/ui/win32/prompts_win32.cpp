@@ -1,9 +1,9 @@
 #include "platform/ui/win32/win32_common.h"
 
-#include <mutex>
 #include <utility>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/prompt_answers.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/types.h"
 #include "platform/ui/ui_thread.h"
@@ -12,15 +12,7 @@
 namespace ui {
 namespace {
 
-std::mutex responderMutex;
-PromptResponder responder;
-ButtonTexts buttonTexts;  // read and written on the UI thread only
 HHOOK wordsHook = nullptr;
-
-PromptResponder CurrentResponder() {
-    std::lock_guard lock(responderMutex);
-    return responder;
-}
 
 HWND OwnerWindow(Dialog* owner) {
     if (owner && owner->impl() && owner->impl()->hwnd) return owner->impl()->hwnd;
@@ -34,8 +26,8 @@ LRESULT CALLBACK WordsHook(int code, WPARAM wp, LPARAM lp) {
         wchar_t cls[16] = {};
         GetClassNameW(box, cls, 16);
         if (wcscmp(cls, L"#32770") == 0) {
-            for (const auto& [id, word] : {std::pair{IDYES, &buttonTexts.yes}, std::pair{IDNO, &buttonTexts.no},
-                                           std::pair{IDOK, &buttonTexts.ok}})
+            for (const auto& [id, word] : {std::pair{IDYES, &detail::CurrentButtonTexts().yes}, std::pair{IDNO, &detail::CurrentButtonTexts().no},
+                                           std::pair{IDOK, &detail::CurrentButtonTexts().ok}})
                 if (HWND b = GetDlgItem(box, id); b && !word->empty()) SetWindowTextW(b, win32::W(*word));
         }
     }
@@ -53,29 +45,12 @@ std::u16string ProgramName() {
 
 }  // namespace
 
-void SetPromptResponder(PromptResponder r) {
-    std::lock_guard lock(responderMutex);
-    responder = std::move(r);
-}
-
-bool HasPromptResponder() { return bool(CurrentResponder()); }
-
-void SetButtonTexts(ButtonTexts texts) {
-    CallOnUiThread([&] { buttonTexts = std::move(texts); });
-}
-
 int MessageBox(const std::u16string& text, uint32_t style, const std::u16string& caption, Dialog* owner) {
     int result = IDOK;
     CallOnUiThread([&] {
         const bool yesNo = (style & 0x0F) == MB_YESNO;
-        if (auto r = CurrentResponder()) {
-            Prompt p;
-            p.kind = Prompt::Kind::MessageBox;
-            p.text = text;
-            p.caption = caption;
-            p.style = style;
-            const int answer = r(p).result;
-            result = yesNo ? (answer == IDYES ? IDYES : IDNO) : IDOK;
+        if (const std::optional<int> answered = detail::AnsweredMessageBox(text, style, caption)) {
+            result = *answered;
             return;
         }
         const std::u16string title = caption.empty() ? ProgramName() : caption;
@@ -93,11 +68,8 @@ int MessageBox(const std::u16string& text, uint32_t style, const std::u16string&
 std::optional<std::u16string> OpenFileDialog(const OpenFileRequest& request, Dialog* owner) {
     std::optional<std::u16string> result;
     CallOnUiThread([&] {
-        if (auto r = CurrentResponder()) {
-            Prompt p;
-            p.kind = Prompt::Kind::OpenFile;
-            p.openFile = request;
-            result = r(p).path;
+        if (auto answered = detail::AnsweredOpenFile(request)) {
+            result = *answered;
             return;
         }
         // "label\0pattern\0...\0\0"
@@ -125,18 +97,4 @@ std::optional<std::u16string> OpenFileDialog(const OpenFileRequest& request, Dia
     return result;
 }
 
-namespace detail {
-
-bool AnswerDialogPrompt(Dialog& dialog) {
-    auto r = CurrentResponder();
-    if (!r) return false;
-    Prompt p;
-    p.kind = Prompt::Kind::Dialog;
-    p.dialog = &dialog;
-    p.caption = dialog.GetWindowText();
-    r(p);
-    return true;
-}
-
-}  // namespace detail
 }  // namespace ui
