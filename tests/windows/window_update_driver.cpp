@@ -1,11 +1,16 @@
 // Kelpie_AP's window on Windows, driven as a user would through the layer's
-// test driver: the part RZ-310, the COM port named on the command line (a
-// virtual target of the Linux build is behind it), an image loaded with the
-// Load button and its two dialogs, Update Target with the lock question
-// answered No, and a picture of the window afterwards; the pass's record
-// goes to the log file named, as [Log] Target= of Setting.ini says.
-// Usage: window_update_driver.exe COMn image picture.png [log.db]
-// Prints the message pane; exits 0 when the update passed.
+// test driver, on a COM port named on the command line (a virtual target of
+// the Linux build is behind it). Prints the message pane when the job has
+// ended; the Linux side (wine_window_test.cpp) judges it and the target.
+// Usage: window_update_driver.exe SCENARIO COMn [image picture.png [log.db]]
+//   update  the part RZ-310, the image loaded with the Load button and its two
+//           dialogs, Update Target with the lock question answered No, a
+//           picture of the window afterwards; the pass's record to the log
+//           file named, as [Log] Target= of Setting.ini says
+//   dump    Dump Info
+//   stop    Update Target, then the same button (now Stop) while the window
+//           asks for the board to be powered on
+// Exits 0 when the job ended, 1 when it did not, 2 on a usage error.
 #include <cstdio>
 #include <string>
 
@@ -31,23 +36,27 @@ int32_t PartIndexOf(const std::u16string& name) {
     return -1;
 }
 
+constexpr int kJobLimitMs = 120000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: window_update_driver COMn image picture.png [log.db]\n");
+    const std::string scenario = argc > 2 ? argv[1] : "";
+    const bool withImage = scenario == "update" || scenario == "stop";
+    if (!(scenario == "dump" && argc == 3) && !(withImage && argc >= 4 && argc <= 6)) {
+        std::fprintf(stderr, "usage: window_update_driver update|dump|stop COMn [image [picture.png [log.db]]]\n");
         return 2;
     }
-    const std::u16string port = platform::Utf8ToUtf16(argv[1]);
-    const std::u16string image = platform::Utf8ToUtf16(argv[2]);
+    const std::u16string port = platform::Utf8ToUtf16(argv[2]);
+    const std::u16string image = withImage ? platform::Utf8ToUtf16(argv[3]) : u"";
     ui::Application app(argc, argv);
     uit::SetCaretBlinking(false);
     testsupport::TempDir dir;
     const std::string settings = dir.File("Setting.ini");
     std::string ini = "[Setting]\nLastPartNo=" + std::to_string(PartIndexOf(u"RZ-310")) + "\n";
-    if (argc == 5) ini += std::string("[Log]\nTarget=") + argv[4] + "\nStation=window-w\n";
+    if (argc == 6) ini += std::string("[Log]\nTarget=") + argv[5] + "\nStation=window-w\n";
+    else ini += "[Log]\nEnabled=0\n";
     testsupport::WriteFile(settings, ini);
-
     ui::SetPromptResponder([&](const ui::Prompt& p) -> ui::PromptAnswer {
         switch (p.kind) {
             case ui::Prompt::Kind::MessageBox: return {ui::IDNO, std::nullopt};  // no lock
@@ -56,6 +65,7 @@ int main(int argc, char** argv) {
         }
         return {};
     });
+
     CKelpie_APDlg window(settings);
     if (!window.Create()) return 3;
     uit::ShowAndActivate(window);
@@ -63,15 +73,27 @@ int main(int argc, char** argv) {
     int index = window.ComboFindStringExact(IDC_PORT, port);
     if (index < 0) index = window.ComboAddString(IDC_PORT, port);
     uit::ChooseComboEntry(window, IDC_PORT, index);
-    uit::Click(window, IDC_LOAD);
-    uit::Click(window, IDC_UPDATE);
-    const bool ended = uit::WaitUntil([&] { return !window.Jobs().Busy(); }, 120000);
+    if (withImage) uit::Click(window, IDC_LOAD);
+    const auto pane = [&] { return platform::Utf16ToUtf8(window.GetDlgItemText(IDC_MESSAGE)); };
+
+    bool ended = true;
+    if (scenario == "dump") {
+        uit::Click(window, IDC_DUMP_INFO);
+    } else {
+        uit::Click(window, IDC_UPDATE);
+        if (scenario == "stop") {
+            ended = uit::WaitUntil([&] { return pane().find("Please repower on DUT") != std::string::npos; },
+                                   kJobLimitMs);
+            if (ended) uit::Click(window, IDC_UPDATE);
+        }
+    }
+    ended = ended && uit::WaitUntil([&] { return !window.Jobs().Busy(); }, kJobLimitMs);
     uit::ProcessEvents();
-    const bool pictured = uit::CaptureToPng(window, argv[3]);
-    const std::string pane = platform::Utf16ToUtf8(window.GetDlgItemText(IDC_MESSAGE));
-    std::printf("%s\n", pane.c_str());
+    bool pictured = true;
+    if (argc >= 5) pictured = uit::CaptureToPng(window, argv[4]);
+    std::printf("%s\n", pane().c_str());
+    std::printf("button: %s\n", platform::Utf16ToUtf8(window.GetDlgItemText(IDC_UPDATE)).c_str());
     ui::SetPromptResponder({});
     window.Destroy();
-    const bool passed = pane.find("Update Target =>Pass") != std::string::npos;
-    return ended && pictured && passed ? 0 : 1;
+    return ended && pictured ? 0 : 1;
 }

@@ -1,11 +1,13 @@
-// Kelpie_AP's window under Wine programs a virtual RZ-310 of this machine:
-// the target's pseudo-terminal is a COM port of the prefix, and the window
-// is driven through the layer's test driver by a program of the Windows
-// build, on the display the Wine stage gives it (KELPIE_WINE_DISPLAY).
+// Kelpie_AP's window under Wine works a virtual RZ-310 of this machine: the
+// target's pseudo-terminal is a COM port of the prefix, and the window is
+// driven through the layer's test driver by a program of the Windows build
+// (window_update_driver.exe), on the display the Wine stage gives it
+// (KELPIE_WINE_DISPLAY).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "cli/json_value.h"
 #include "cli/kelpie_process.h"
@@ -16,36 +18,50 @@
 
 namespace {
 
-TEST(WineWindow, UpdateTargetProgramsTheVirtualTarget) {
-    const char* display = std::getenv("KELPIE_WINE_DISPLAY");
-    ASSERT_TRUE(display && *display) << "the Wine stage names the display for the window";
+class WineWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("KELPIE_WINE_DISPLAY");
+        ASSERT_TRUE(display && *display) << "the Wine stage names the display for the window";
+        options_.program = KELPIE_WINE;
+        for (const std::string& entry : winetest::WineEnvironment(KELPIE_WINEPREFIX)) options_.WithEnv(entry);
+        options_.WithEnv(std::string("DISPLAY=") + display);
+        image_ = testsupport::Pattern(20000);
+        file_ = dir_.File("image.bin");
+        testsupport::WriteFile(file_, std::string(image_.begin(), image_.end()));
+    }
+
+    // The window's run of the scenario against the COM port; its output.
+    clitest::Finished Drive(const std::string& scenario, const std::string& com, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {KELPIE_WINDOW_DRIVER, scenario, com};
+        args.insert(args.end(), more.begin(), more.end());
+        return clitest::RunKelpie(args, options_);
+    }
+
+    testsupport::TempDir dir_;
+    clitest::RunOptions options_;
+    std::vector<uint8_t> image_;
+    std::string file_;
+};
+
+TEST_F(WineWindow, UpdateTargetProgramsTheVirtualTarget) {
     sim::VirtualTarget target(sim::TargetConfig{});
     ASSERT_TRUE(target.Ok()) << target.Error();
     winetest::WinePort com(KELPIE_WINEPREFIX, target.PortPath());
     ASSERT_FALSE(com.Name().empty());
-    testsupport::TempDir dir;
-    const std::vector<uint8_t> image = testsupport::Pattern(20000);
-    const std::string file = dir.File("image.bin");
-    testsupport::WriteFile(file, std::string(image.begin(), image.end()));
-
-    clitest::RunOptions options;
-    options.program = KELPIE_WINE;
-    for (const std::string& entry : winetest::WineEnvironment(KELPIE_WINEPREFIX)) options.WithEnv(entry);
-    options.WithEnv(std::string("DISPLAY=") + display);
     const std::string picture = std::string(KELPIE_WINDOWS_BUILD_DIR) + "/screenshots/window_after_update.png";
-    const std::string log = dir.File("window.db");
-    const clitest::Finished run =
-        clitest::RunKelpie({KELPIE_WINDOW_DRIVER, com.Name(), file, picture, log}, options);
+    const std::string log = dir_.File("window.db");
+    const clitest::Finished run = Drive("update", com.Name(), {file_, picture, log});
     ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("001 - Update Target =>Pass"), std::string::npos) << run.out;
     const std::vector<uint8_t> flash = target.Flash();
-    ASSERT_GE(flash.size(), image.size());
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin())) << "the image is in flash";
+    ASSERT_GE(flash.size(), image_.size());
+    EXPECT_TRUE(std::equal(image_.begin(), image_.end(), flash.begin())) << "the image is in flash";
     EXPECT_TRUE(std::filesystem::exists(picture));
 
     // The window kept its record of the pass, as on Linux; kelpie.exe reads it back.
     if (!KELPIE_WINDOWS_RECORDS) return;
-    const clitest::Finished read = clitest::RunKelpie({KELPIE_EXE, "log", "--log", log, "--json"}, options);
+    const clitest::Finished read = clitest::RunKelpie({KELPIE_EXE, "log", "--log", log, "--json"}, options_);
     ASSERT_EQ(read.ended.status, 0) << read.err;
     const std::optional<clitest::Json> doc = clitest::ParseJson(read.out);
     ASSERT_TRUE(doc.has_value()) << read.out;
@@ -55,6 +71,42 @@ TEST(WineWindow, UpdateTargetProgramsTheVirtualTarget) {
     EXPECT_EQ(record["frontEnd"].string, "Kelpie_AP");
     EXPECT_EQ(record["name"].string, "ResultPass");
     EXPECT_EQ(record["port"].string, com.Name());
+}
+
+TEST_F(WineWindow, DumpInfoReadsTheBlockAndLeavesTheFlashAlone) {
+    sim::VirtualTarget target(sim::TargetConfig{});
+    ASSERT_TRUE(target.Ok()) << target.Error();
+    winetest::WinePort com(KELPIE_WINEPREFIX, target.PortPath());
+    const clitest::Finished run = Drive("dump", com.Name());
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("000 - Dump Info =>Pass"), std::string::npos) << run.out;
+    EXPECT_EQ(target.Flash(), std::vector<uint8_t>(target.Flash().size(), 0xFF));
+}
+
+// The board never answers: the window asks for it to be powered on, and
+// the same button, now Stop, ends the job without a session.
+TEST_F(WineWindow, StopWhileWaitingForTheBoardEndsTheJob) {
+    sim::TargetConfig config;
+    config.silent = true;
+    sim::VirtualTarget target(config);
+    ASSERT_TRUE(target.Ok()) << target.Error();
+    winetest::WinePort com(KELPIE_WINEPREFIX, target.PortPath());
+    const clitest::Finished run = Drive("stop", com.Name(), {file_});
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Update Target =>Stop"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("button: Update Target"), std::string::npos) << "the button is back\n" << run.out;
+    EXPECT_EQ(target.SessionCount(), 0u);
+}
+
+// A port that goes away mid-update is not here: Wine reports no error when
+// the pseudo-terminal behind a COM port hangs up, so its reads just find
+// silence; the Windows code's removal errors stay for a real port.
+
+// A COM port the system does not have: the window says so, with the reason.
+TEST_F(WineWindow, APortThatCannotBeOpenedSaysOptenComError) {
+    const clitest::Finished run = Drive("dump", "COM250");
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Opten COM error"), std::string::npos) << run.out;
 }
 
 }  // namespace
