@@ -7,6 +7,12 @@
 #include "platform/utf.h"
 
 namespace kelpie {
+namespace {
+
+// What ends a folder's name in a path: '/' everywhere, and '\' on Windows too.
+constexpr std::string_view kSeparators = std::filesystem::path::preferred_separator == '/' ? "/" : "/\\";
+
+}  // namespace
 
 FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& content) {
     const std::filesystem::path file = platform::PathFromUtf8(path);
@@ -47,7 +53,7 @@ FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std:
 }
 
 std::string UpperExtension(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kSeparators);
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
@@ -61,7 +67,7 @@ std::string UpperExtension(std::string_view path) {
 bool IsIntelHexExtension(std::string_view upperExtension) { return upperExtension == "HEX"; }
 
 std::string LoadDirectoryOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kSeparators);
     if (slash == std::string_view::npos) return {};
     return std::string(path.substr(0, slash + 1));
 }

@@ -143,6 +143,11 @@ TEST(LoadDirectoryOf, KeepsTheTrailingSeparator) {
     EXPECT_EQ(kelpie::LoadDirectoryOf("/home/me/fw/app.hex"), "/home/me/fw/");
     EXPECT_EQ(kelpie::LoadDirectoryOf("/app.hex"), "/");
     EXPECT_EQ(kelpie::LoadDirectoryOf("app.hex"), "");
+    // Windows names folders with '\\' as well; on Linux it is part of a name.
+    const bool windows = std::filesystem::path::preferred_separator == '\\';
+    EXPECT_EQ(kelpie::LoadDirectoryOf("C:\\fw\\v1.2\\app.hex"), windows ? "C:\\fw\\v1.2\\" : "");
+    EXPECT_EQ(kelpie::UpperExtension("C:\\fw\\v1.2\\app"), windows ? "" : "2\\APP");
+    EXPECT_EQ(kelpie::UpperExtension("C:\\fw\\v1.2\\app.hex"), "HEX");
 }
 
 }  // namespace

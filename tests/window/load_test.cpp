@@ -1,58 +1,18 @@
 // Load from the window: the open-file dialog, the insert-area dialog, the
 // code buffer in the hex view, the boxes and the message line.
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
+#include "load_fixture.h"
 #include "platform/utf.h"
-#include "window_fixture.h"
 
 namespace window_test {
 namespace {
 
-struct Answers {
-    std::optional<std::string> file;  // none: the open-file dialog is cancelled
-    bool dataArea = false;
-    std::u16string address = {};
-    bool clearBuffer = true;
-    bool cancelArea = false;
-};
-
-class Load : public MainWindow {
-protected:
-    void LoadWith(const Answers& a) {
-        ui::SetPromptResponder([a, this](const ui::Prompt& p) {
-            if (p.kind == ui::Prompt::Kind::MessageBox) {
-                boxes_.push_back(p);
-                return ui::PromptAnswer{ui::IDOK, std::nullopt};
-            }
-            if (p.kind == ui::Prompt::Kind::OpenFile) {
-                lastRequest_ = p.openFile;
-                if (!a.file) return ui::PromptAnswer{ui::IDCANCEL, std::nullopt};
-                return ui::PromptAnswer{ui::IDOK, platform::Utf8ToUtf16(*a.file)};
-            }
-            if (p.kind == ui::Prompt::Kind::Dialog) {
-                ui::Dialog& d = *p.dialog;
-                if (a.dataArea) {
-                    uit::Click(d, 1052);
-                    if (!a.address.empty()) d.SetDlgItemText(1049, a.address);
-                }
-                if (!a.clearBuffer) uit::Click(d, 1048);
-                uit::Click(d, a.cancelArea ? ui::IDCANCEL : ui::IDOK);
-            }
-            return ui::PromptAnswer{};
-        });
-        uit::Click(*window_, IDC_LOAD);
-    }
-    std::string Pane() const { return platform::Utf16ToUtf8(window_->GetDlgItemText(IDC_MESSAGE)); }
-    std::string File(const std::string& name, size_t size, uint8_t value) {
-        const std::string path = dir_.File(name);
-        testsupport::WriteFile(path, std::string(size, char(value)));
-        return path;
-    }
-    ui::OpenFileRequest lastRequest_;
-    std::vector<ui::Prompt> boxes_;  // message boxes shown, each answered with OK
-};
+// The folder as the window keeps it: with the system's separator at its end.
+std::u16string FolderText(const std::filesystem::path& folder) {
+    return platform::Utf8ToUtf16(folder.string() + char(std::filesystem::path::preferred_separator));
+}
 
 TEST_F(Load, AnImageIntoTheDataArea) {
     CKelpie_APDlg& w = Open();
@@ -68,7 +28,7 @@ TEST_F(Load, AnImageIntoTheDataArea) {
     EXPECT_TRUE(w.IsControlEnabled(IDC_UPDATE));
     EXPECT_TRUE(w.IsControlEnabled(IDC_RE_UPDATE));
     EXPECT_TRUE(std::regex_match(Pane(), std::regex("000 - Load File =>Pass   \\[\\d+\\.\\d{3}\"\\]\r\n"))) << Pane();
-    EXPECT_EQ(w.LoadFolder(), platform::Utf8ToUtf16(dir_.Path().string() + "/"));
+    EXPECT_EQ(w.LoadFolder(), FolderText(dir_.Path()));
     EXPECT_EQ(lastRequest_.filters.size(), 2u);
     EXPECT_EQ(lastRequest_.filters[0].label, u"Inter Hex/Binary (*.hex; *.bin)");
     EXPECT_TRUE(uit::CaptureToPng(w, Screenshot("main_window_loaded.png")));
@@ -85,26 +45,8 @@ TEST_F(Load, AnImageIntoTheDataArea) {
 
     // The next opening starts in the remembered folder.
     LoadWith({std::nullopt});
-    EXPECT_EQ(lastRequest_.initialFolder, platform::Utf8ToUtf16(dir_.Path().string() + "/"));
+    EXPECT_EQ(lastRequest_.initialFolder, FolderText(dir_.Path()));
     EXPECT_EQ(Pane().find("002 - "), std::string::npos) << "a cancelled file choice logs nothing";
-}
-
-TEST_F(Load, FirstOpensInTheHomeFolder) {
-    // The program has made its settings folder the current one; the dialog
-    // still starts in the user's home until a file was loaded.
-    const std::string home = dir_.File("home");
-    std::filesystem::create_directories(home);
-    const char* saved = std::getenv("HOME");
-    const std::string savedHome = saved ? saved : "";
-    setenv("HOME", home.c_str(), 1);
-    for (const char* settings : {static_cast<const char*>(nullptr), "[Setting]\r\nLoadFilePath=NULL\r\n"}) {
-        Open(settings);
-        LoadWith({std::nullopt});
-        EXPECT_EQ(lastRequest_.initialFolder, platform::Utf8ToUtf16(home + "/"));
-        window_->Destroy();
-    }
-    if (saved) setenv("HOME", savedHome.c_str(), 1);
-    else unsetenv("HOME");
 }
 
 TEST_F(Load, FailuresChangeNothing) {

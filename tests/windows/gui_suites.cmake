@@ -27,10 +27,9 @@ kelpie_add_windows_gui_test(hexview_control_tests
           hexview/hex_edit_view_test.cpp
   LIBS KelpieHexView)
 # The program's windows, but for the cases that need virtual targets on
-# pseudo-terminals or the Linux settings folders (main_window_linux_test.cpp)
-# and the loads, whose home-folder case sets the environment the POSIX way.
+# pseudo-terminals, the Linux settings folders or $HOME (the *_linux_test.cpp).
 kelpie_add_windows_gui_test(window_tests
-  SOURCES window/main_window_test.cpp window/select_area_test.cpp windows/about_box_test.cpp
+  SOURCES window/main_window_test.cpp window/select_area_test.cpp window/load_test.cpp windows/about_box_test.cpp
   LIBS KelpieWindow)
 target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
 
