@@ -57,6 +57,8 @@ if(TARGET KelpieRecords)
   target_include_directories(postgres_store_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
 endif()
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)
+# Setting.ini that is garbage or may not be written (where it lives is a Linux suite of its own).
+kelpie_add_windows_test(settings_tests SOURCES settings/settings_file_test.cpp LIBS KelpieSettings)
 # The plain parts of the window layer and of the hex view, without a window.
 kelpie_add_windows_test(ui_model_tests SOURCES ui/dialog_units_test.cpp LIBS Kelpie_UI)
 kelpie_add_windows_test(hexview_model_tests
