@@ -226,19 +226,7 @@ void CustomWindow::Impl::Relayout() {
 }
 
 void CustomWindow::Impl::DispatchSize() {
-    // A size change may show or hide a bar, which changes the size again: handle
-    // those in turn, not nested, and give up on a bar that would flicker forever.
-    if (inSize) {
-        sizePending = true;
-        return;
-    }
-    inSize = true;
-    for (int round = 0; round < 4; ++round) {
-        sizePending = false;
-        owner.OnSize(client);
-        if (!sizePending || !Created()) break;
-    }
-    inSize = false;
+    sizeDispatch.Run([this] { owner.OnSize(client); }, [this] { return Created(); });
 }
 
 void CustomWindow::Impl::HostGone() {

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/ui/custom_window.h"
+#include "platform/ui/size_dispatch.h"
 
 namespace ui {
 
@@ -91,8 +92,7 @@ struct ui::CustomWindow::Impl {
     qt::WindowCanvas* canvas = nullptr;
     Bar vbar, hbar;
     Size client;
-    bool inSize = false;
-    bool sizePending = false;
+    detail::SizeDispatch sizeDispatch;
     bool destroying = false;
 
     Dialog* dialog = nullptr;

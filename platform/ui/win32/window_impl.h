@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/ui/custom_window.h"
+#include "platform/ui/size_dispatch.h"
 
 namespace ui {
 class Dialog;
@@ -44,8 +45,7 @@ struct ui::CustomWindow::Impl {
     HWND hwnd = nullptr;
     Bar vbar, hbar;
     Size client;
-    bool inSize = false;
-    bool sizePending = false;
+    detail::SizeDispatch sizeDispatch;
     bool destroying = false;
 
     Dialog* dialog = nullptr;
