@@ -11,7 +11,7 @@ extern "C" int ioctl(int fd, unsigned long request, ...);
 
 namespace simtest {
 
-HostClient::HostClient(const std::string& path, uint32_t rate) {
+HostClient::HostClient(const std::string& path, uint32_t rate, Setup setup) {
     fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return;
     struct termios2 t {};
@@ -22,7 +22,7 @@ HostClient::HostClient(const std::string& path, uint32_t rate) {
     }
     t.c_iflag = 0;
     t.c_oflag = 0;
-    t.c_lflag = 0;
+    if (setup == Setup::FromScratch) t.c_lflag = 0;
     t.c_cflag = CS8 | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
     t.c_ospeed = t.c_ispeed = rate;
     t.c_cc[VMIN] = 0;

@@ -10,8 +10,11 @@ namespace simtest {
 
 class HostClient {
 public:
+    // How the client sets its terminal up: from scratch (every local mode
+    // off), or by changing what it read as most hosts do (local modes kept).
+    enum class Setup { FromScratch, ReadAndChange };
     // Opens the port raw, 8N1, at `rate`.
-    explicit HostClient(const std::string& path, uint32_t rate = 9600);
+    explicit HostClient(const std::string& path, uint32_t rate = 9600, Setup setup = Setup::FromScratch);
     ~HostClient();
     HostClient(const HostClient&) = delete;
     HostClient& operator=(const HostClient&) = delete;

@@ -58,13 +58,27 @@ TEST(Line, AnswersAtAnotherRateReachTheHostAsGarbage) {
     EXPECT_EQ(s.target.Stats().garbledToHost, 6u);
 }
 
+// A host that keeps the terminal's local modes has its settings announced to
+// the target; one that writes its terminal from scratch is polled for. Either
+// way each change is logged, and a setting never reads as a byte.
 TEST(Line, HostRateChangesAreLogged) {
-    TargetSession s(Config());
-    ASSERT_TRUE(s.host.SetRate(57600));
-    const auto changed = s.target.WaitForEvent(EventKind::HostRateChanged, kWait);
-    ASSERT_TRUE(changed);
-    EXPECT_EQ(changed->rate, 57600);
-    EXPECT_EQ(s.target.HostRate(), 57600u);
+    for (const auto setup : {simtest::HostClient::Setup::ReadAndChange, simtest::HostClient::Setup::FromScratch}) {
+        SCOPED_TRACE(setup == simtest::HostClient::Setup::FromScratch ? "from scratch" : "read and changed");
+        sim::VirtualTarget target(Config());
+        simtest::HostClient host(target.PortPath(), 9600, setup);
+        ASSERT_TRUE(host.Ok());
+        const uint32_t rates[] = {57600, 19200, 115200};
+        for (size_t i = 0; i < std::size(rates); ++i) {
+            ASSERT_TRUE(host.SetRate(rates[i]));
+            const auto changed = target.WaitForEvent(EventKind::HostRateChanged, kWait, i + 1);
+            ASSERT_TRUE(changed);
+            EXPECT_EQ(changed->rate, rates[i]);
+        }
+        EXPECT_EQ(target.HostRate(), 115200u);
+        host.Send({0x55});
+        ASSERT_TRUE(target.WaitUntil([](const sim::TargetView& v) { return !v.received.empty(); }, kWait));
+        EXPECT_EQ(target.Received().size(), 1u);
+    }
 }
 
 TEST(Line, PacedLineCarriesTheSameBytes) {

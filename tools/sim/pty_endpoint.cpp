@@ -3,6 +3,7 @@
 
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@ bool MakeRaw(int fd) {
     t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
     t.c_oflag &= ~OPOST;
     t.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
+    // With the master in packet mode, a slave in EXTPROC wakes the master each
+    // time its terminal is set: the host's rate changes arrive as events. A
+    // raw line discipline does nothing else with it.
+    t.c_lflag |= EXTPROC;
     t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CBAUD | (CBAUD << IBSHIFT));
     t.c_cflag |= CS8 | CREAD | CLOCAL | B9600;
     t.c_ospeed = t.c_ispeed = 9600;
@@ -40,7 +45,8 @@ PtyEndpoint::PtyEndpoint() {
         return;
     }
     const int keeper = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (keeper < 0 || !MakeRaw(keeper)) {
+    int packet = 1;
+    if (keeper < 0 || !MakeRaw(keeper) || ioctl(master, TIOCPKT, &packet) != 0) {
         error_ = std::string("cannot set up ") + name + ": " + std::strerror(errno);
         if (keeper >= 0) close(keeper);
         close(master);
@@ -59,14 +65,29 @@ void PtyEndpoint::Close() {
     keeper_ = master_ = -1;
 }
 
-uint32_t PtyEndpoint::HostRate() const {
+uint32_t PtyEndpoint::HostRate() {
     // On a master, the terminal ioctls act on the slave: this is the host's setting.
     struct termios2 t {};
     if (master_ < 0 || ioctl(master_, TCGETS2, &t) != 0) return 0;
+    // A host that wrote its terminal without the flag keeps its rate changes
+    // to itself from then on: they must be polled for.
+    announcesSettings_ = (t.c_lflag & EXTPROC) != 0;
     return t.c_ospeed;
 }
 
-long PtyEndpoint::Read(uint8_t* data, size_t count) { return long(read(master_, data, count)); }
+long PtyEndpoint::Read(uint8_t* data, size_t count) {
+    uint8_t packet[4097];
+    for (;;) {
+        const ssize_t n = read(master_, packet, std::min(count, sizeof packet - 1) + 1);
+        if (n <= 0) return long(n);
+        if (packet[0] == TIOCPKT_DATA) {
+            std::memcpy(data, packet + 1, size_t(n - 1));
+            return long(n - 1);
+        }
+        // A status alone (terminal set, flushed, output stopped): it has woken
+        // the reader, which reads the host's settings anew; no bytes came.
+    }
+}
 
 size_t PtyEndpoint::Write(const uint8_t* data, size_t count) {
     size_t done = 0;

@@ -23,7 +23,11 @@ public:
     int MasterFd() const { return master_; }
 
     // The rate the host's tty is set to (the slave's output rate); 0 when unknown.
-    uint32_t HostRate() const;
+    uint32_t HostRate();
+    // Whether the host's setting of its terminal wakes the master (readable,
+    // with no bytes), as of the last HostRate(); else a change shows only when
+    // polled for.
+    bool AnnouncesSettings() const { return announcesSettings_; }
     // Non-blocking; -1 with errno EAGAIN when nothing is there.
     long Read(uint8_t* data, size_t count);
     // Non-blocking; how many bytes went in (0 when the host's input is full).
@@ -34,6 +38,7 @@ public:
 private:
     int master_ = -1;
     int keeper_ = -1;
+    bool announcesSettings_ = false;
     std::string slavePath_;
     std::string error_;
 };

@@ -13,11 +13,13 @@
 namespace sim {
 namespace {
 
-// Between these polls of the host's tty rate; the fine one while a baud
-// switch is pending, so the moment the host follows is logged to the
-// millisecond. Finer costs a wake-up (and a terminal ioctl) every few hundred
-// microseconds for the whole pause: with many targets at once that was most
-// of the machine, and a host's pause is hundreds of milliseconds.
+// The host's setting of its terminal wakes this thread (see PtyEndpoint), so
+// its rate is read the moment it changes; the poll is only a safety net then.
+// A host that cleared the flag that announces it is polled: the fine poll
+// while a baud switch is pending, so the moment the host follows is logged to
+// the millisecond. That costs a wake-up and a terminal ioctl each time for the
+// whole pause, which with many targets at once was most of their processor.
+constexpr auto kAnnouncedRatePoll = std::chrono::milliseconds(100);
 constexpr auto kRatePoll = std::chrono::milliseconds(10);
 constexpr auto kFineRatePoll = std::chrono::milliseconds(1);
 constexpr auto kFineRateWatch = std::chrono::seconds(5);
@@ -102,7 +104,12 @@ void VirtualTarget::Serve() {
                 unplugged_ = true;
                 changed_.notify_all();
             }
-            wake = now + (now < watchRateUntil_ ? SimClock::duration(kFineRatePoll) : SimClock::duration(kRatePoll));
+            SimClock::duration poll = kRatePoll;
+            if (pty_.AnnouncesSettings())
+                poll = kAnnouncedRatePoll;
+            else if (now < watchRateUntil_)
+                poll = kFineRatePoll;
+            wake = now + poll;
             const size_t wanted = rom_->Knobs().silent ? 1 : rom_->BytesWanted();
             if (const auto t = line_.RxDueAt(wanted)) wake = std::min(wake, *t);
             if (const auto t = line_.TxDueAt()) wake = std::min(wake, *t);
