@@ -41,6 +41,9 @@ public:
     virtual void Note(const std::string& text) = 0;
     virtual void End(const PassResult& result) = 0;
     virtual void Tick() = 0;
+    // How often the call's watcher looks at the progress cell for this sink:
+    // a terminal's bar moves at the window's pace; a pipe needs it less often.
+    virtual int ProgressPaceMs() const { return 10; }
 };
 
 class JobControl {

@@ -15,8 +15,6 @@
 namespace cli {
 namespace {
 
-constexpr int kWatchStepMs = 10;  // the window drives its progress bar at this pace too
-
 // The library asks its lock question in the language of the Setting.ini in
 // the current folder; kelpie says every line in its own.
 std::string InOutputLanguage(const std::string& question) {
@@ -39,7 +37,10 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
     std::atomic_ref<int16_t>(*job.progress).store(-1);
     std::atomic_ref<int32_t>(*job.stopFlag).store(0);
 
-    QuestionBox box;
+    // The end of the call and the library's boxes cut the watcher's wait
+    // short; between them it looks at the progress at the sink's pace.
+    WakeableWait wait;
+    QuestionBox box([&wait] { wait.Wake(); });
     std::atomic<bool> running{true};
     std::atomic<int32_t> result{0};
     std::thread inner;
@@ -53,6 +54,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
                                                                    : UpdateMCU(&job);
             result.store(r & 0xFFFF);
             running.store(false);
+            wait.Wake();
         });
     }
 
@@ -124,7 +126,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         }
         for (const std::string& step : TakeStepLines()) sink.Note(step);
         sink.Tick();
-        if (WaitReadable(control.Fd(), kWatchStepMs)) control.OnReadable();
+        if (wait.Wait(control.Fd(), sink.ProgressPaceMs())) control.OnReadable();
     }
     inner.join();
     for (const std::string& step : TakeStepLines()) sink.Note(step);

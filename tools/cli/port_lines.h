@@ -36,6 +36,7 @@ public:
     void Note(const std::string& text) override;
     void End(const PassResult& result) override;
     void Tick() override {}
+    int ProgressPaceMs() const override { return 50; }
     void Question(const std::string& text);
 
 private:

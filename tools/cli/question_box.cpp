@@ -5,7 +5,9 @@
 
 namespace cli {
 
-QuestionBox::QuestionBox() { KelpieSetMessageBoxHandler(&QuestionBox::Handle, this); }
+QuestionBox::QuestionBox(std::function<void()> posted) : posted_(std::move(posted)) {
+    KelpieSetMessageBoxHandler(&QuestionBox::Handle, this);
+}
 
 QuestionBox::~QuestionBox() { KelpieSetMessageBoxHandler(nullptr, nullptr); }
 
@@ -15,6 +17,7 @@ int32_t QuestionBox::Handle(void* self, const char16_t* text, uint32_t style) {
     std::unique_lock lock(box->mutex_);
     box->answer_.reset();
     box->pending_ = PendingBox{platform::Utf16ToUtf8(text ? text : u""), question};
+    if (box->posted_) box->posted_();
     box->answered_.wait(lock, [box] { return box->answer_.has_value(); });
     const bool yes = *box->answer_;
     box->pending_.reset();

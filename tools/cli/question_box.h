@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,8 +19,9 @@ struct PendingBox {
 
 class QuestionBox {
 public:
-    // Installs itself as the library's message-box handler; removes itself when destroyed.
-    QuestionBox();
+    // Installs itself as the library's message-box handler; removes itself
+    // when destroyed. `posted` runs on the library's thread as a box arrives.
+    explicit QuestionBox(std::function<void()> posted = {});
     ~QuestionBox();
     QuestionBox(const QuestionBox&) = delete;
     QuestionBox& operator=(const QuestionBox&) = delete;
@@ -31,6 +33,7 @@ public:
 private:
     static int32_t Handle(void* self, const char16_t* text, uint32_t style);
 
+    std::function<void()> posted_;
     std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<PendingBox> pending_;

@@ -7,10 +7,23 @@
 
 namespace cli {
 
+WakeableWait::WakeableWait() { event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+
+WakeableWait::~WakeableWait() {
+    if (event_) CloseHandle(event_);
+}
+
+void WakeableWait::Wake() {
+    if (event_) SetEvent(event_);
+}
+
 // Nothing on Windows has an fd to wait on (a stop shows in Interrupted()):
-// the watcher's step is a plain wait.
-bool WaitReadable(int, int ms) {
-    Sleep(DWORD(ms));
+// only the wake-up cuts the wait short.
+bool WakeableWait::Wait(int, int ms) {
+    if (event_)
+        WaitForSingleObject(event_, DWORD(ms));
+    else
+        Sleep(DWORD(ms));
     return false;
 }
 
