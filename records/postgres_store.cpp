@@ -9,6 +9,7 @@
 
 #include "records/columns.h"
 #include "records/postgres_connect.h"
+#include "records/postgres_library.h"
 #include "records/postgres_result.h"
 #include "records/postgres_schema.h"
 #include "records/postgres_url.h"
@@ -220,6 +221,7 @@ private:
         if (!IsServerUrl(url_)) return {Status::BadTarget, name_ + ": not a postgresql:// or postgres:// address"};
         postgres::ConnectParams params;
         std::string error;
+        if (!postgres::ClientUsable(error)) return {Status::BadTarget, name_ + ": " + error};
         if (!postgres::ConnectParamsOf(url_, params, error))
             return {Status::BadTarget, name_ + ": not a usable server address: " + error};
         if (Outcome connected = postgres::Connect(params, name_, connection_); !connected.ok()) return connected;

@@ -3,6 +3,7 @@
 // that cannot be written while the boards are programmed all the same.
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -313,6 +314,33 @@ TEST_F(Records, TwoStationsOnOneServer) {
     EXPECT_EQ(*numbers.rbegin(), 522);
     EXPECT_EQ(names, (std::set<std::string>{"line-1", "line-2"}));
     EXPECT_EQ(server.Value("SELECT count(*) FROM serial_numbers"), "12");
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// The PostgreSQL client library is opened only for a server: a station whose
+// copy of it is broken still starts and keeps its records in SQLite, and a
+// server log there is refused with the reason.
+TEST_F(Records, TheClientLibraryIsOpenedOnlyForAServer) {
+    const std::string libs = dir_.File("libs");
+    std::filesystem::create_directories(libs);
+    Write("libs/libpq.so.5", std::string("not a library\n"));
+    const RunOptions options = RunOptions().WithEnv("LD_LIBRARY_PATH=" + libs);
+    const std::string bin = Write("app.bin", Pattern(0x200, 48));
+    sim::VirtualTarget& target = Start();
+    const Finished sqlite = RunKelpie(
+        {"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log", Db(), bin}, options);
+    EXPECT_EQ(sqlite.ended.status, 0) << sqlite.err;
+    EXPECT_EQ(Log()["count"].Int(), 1);
+
+    const Finished server = RunKelpie({"log", "--log", "postgresql://kelpie@127.0.0.1:1/line"}, options);
+    EXPECT_EQ(server.ended.status, 74);
+    EXPECT_NE(server.err.find("the PostgreSQL client library could not be loaded"), std::string::npos) << server.err;
+    EXPECT_NE(server.err.find(libs + "/libpq.so.5"), std::string::npos) << server.err;
 }
 
 }  // namespace
