@@ -1,6 +1,8 @@
 #include "tools/cli/port_processes.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -111,6 +113,18 @@ void RunPortOn(const PortsRun& run, size_t index, int reportFd, int controlFd) {
     _exit(0);
 }
 
+// Some of what every port process does first and this one has not: read the
+// clocks through the C++ library, end a condition variable. Each binds a libc
+// entry point lazily, and the lookup walks the symbol tables of every library,
+// pages that a forked process maps afresh: done here once, no child repeats
+// it. (A thread started here would bind pthread_create too, but would make
+// every later fork of this process dearer than the lookup it saves.)
+void BindWhatPortsCall() {
+    { std::condition_variable unused; }
+    (void)std::chrono::steady_clock::now();
+    (void)std::chrono::system_clock::now();
+}
+
 }  // namespace
 
 std::string SeveralPortsRefusal() { return ""; }
@@ -120,6 +134,7 @@ bool RunPortsInProcesses(const PortsRun& run, ConsoleView& view, std::vector<std
     std::vector<Child> children(run.ports.size());
     PortReports reports(run, view, results,
                         [&](size_t slot, const std::string& bytes) { WriteAll(children[slot].control, bytes); });
+    BindWhatPortsCall();
     std::fflush(nullptr);  // nothing buffered may be printed twice
     // One byte each once all are forked; closed without them, the processes
     // already made end without touching their ports.
