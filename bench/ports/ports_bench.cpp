@@ -13,6 +13,10 @@
 // processes are not children of the kelpie process as Linux sees them: their
 // CPU is not in the figures.
 //
+// Beside each count, the floor of the process model on this machine: as many
+// bare processes, forked and let go at once, each only waiting out a pass on
+// a thread of its own.
+//
 //   ports_bench [--ports 1,8,32,64,128] [--rounds 3] [--wine]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -189,6 +193,35 @@ bool RunOnce(unsigned ports, const std::string& image, const std::string& jsonPa
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.passed == ports;
 }
 
+// The process model alone: n processes forked at once and let go together,
+// each starting a thread that waits out a pass and then ending, as a port
+// process does with none of its work. Its wall time over that of one shows
+// what one process per port costs on this machine before kelpie does anything.
+double FloorOnce(unsigned n, double passSeconds) {
+    int go[2];
+    if (pipe2(go, O_CLOEXEC) != 0) return 0;
+    const auto start = Clock::now();
+    std::vector<pid_t> pids;
+    for (unsigned i = 0; i < n; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(go[1]);
+            char byte;
+            if (read(go[0], &byte, 1) != 1) _exit(1);
+            std::thread pass([passSeconds] { std::this_thread::sleep_for(std::chrono::duration<double>(passSeconds)); });
+            pass.join();
+            _exit(0);
+        }
+        if (pid > 0) pids.push_back(pid);
+    }
+    close(go[0]);
+    const std::string bytes(n, 'g');
+    [[maybe_unused]] const ssize_t written = write(go[1], bytes.data(), bytes.size());
+    close(go[1]);
+    for (const pid_t pid : pids) waitpid(pid, nullptr, 0);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -238,6 +271,7 @@ int main(int argc, char** argv) {
 
     // walls[count index][round]
     std::vector<std::vector<Run>> runs(counts.size());
+    std::vector<std::vector<double>> floors(counts.size());
     bool ok = true;
     if (wine) {
         Run warmUp;  // the prefix's first program starts its services
@@ -250,6 +284,9 @@ int main(int argc, char** argv) {
             ok = RunOnce(counts[c], image, jsonPath, run);
             if (!ok) std::fprintf(stderr, "%u ports: not every board passed\n", counts[c]);
             runs[c].push_back(run);
+            // The floor waits out the pass one board took in this round.
+            if (ok && !wine && !runs[0].back().passes.empty())
+                floors[c].push_back(FloorOnce(counts[c], runs[0].back().passes.front()));
         }
     }
     std::filesystem::remove_all(folder);
@@ -258,8 +295,9 @@ int main(int argc, char** argv) {
     std::vector<double> one;
     for (const Run& run : runs[0]) one.push_back(run.wall);
     const double oneMedian = Median(one);
-    std::printf("%5s %8s %8s %8s %10s %10s %10s %10s %9s %9s %10s\n", "ports", "wall min", "median", "x one",
-                "pass med", "pass max", "outside", "kelpie cpu", "per port", "peak KiB", "ports+sims");
+    const double floorOne = Median(floors[0]);
+    std::printf("%5s %8s %8s %8s %8s %10s %10s %10s %10s %9s %9s %10s\n", "ports", "wall min", "median", "x one",
+                "floor x", "pass med", "pass max", "outside", "kelpie cpu", "per port", "peak KiB", "ports+sims");
     for (size_t c = 0; c < counts.size(); ++c) {
         std::vector<double> walls, passes, outside, parentCpu, peak, others;
         for (const Run& run : runs[c]) {
@@ -271,12 +309,15 @@ int main(int argc, char** argv) {
             others.push_back(run.portCpu + run.targetCpu);
         }
         const double passMax = passes.empty() ? 0 : *std::max_element(passes.begin(), passes.end());
-        std::printf("%5u %8.3f %8.3f %8.2f %10.3f %10.3f %10.3f %10.3f %9.4f %9.0f %10.2f\n", counts[c],
-                    *std::min_element(walls.begin(), walls.end()), Median(walls), Median(walls) / oneMedian,
+        const double floor = floorOne > 0 ? Median(floors[c]) / floorOne : 0;
+        std::printf("%5u %8.3f %8.3f %8.2f %8.2f %10.3f %10.3f %10.3f %10.3f %9.4f %9.0f %10.2f\n", counts[c],
+                    *std::min_element(walls.begin(), walls.end()), Median(walls), Median(walls) / oneMedian, floor,
                     Median(passes), passMax, Median(outside), Median(parentCpu), Median(parentCpu) / counts[c],
                     Median(peak), Median(others));
     }
-    std::printf("(x one: median wall over one board's median; outside: wall minus the longest pass;\n"
+    std::printf("(x one: median wall over one board's median; floor x: the same for bare processes, forked\n"
+                " and let go together, each waiting out one board's pass on a thread of its own: what one\n"
+                " process per port costs this machine, 0 under Wine; outside: wall minus the longest pass;\n"
                 " kelpie cpu: the parent process alone, s; ports+sims: CPU s of the port processes and of\n"
                 " the virtual targets together)\n");
     for (size_t c = 0; c < counts.size(); ++c) {
