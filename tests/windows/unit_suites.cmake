@@ -53,7 +53,7 @@ if(TARGET KelpieRecords)
   kelpie_add_windows_test(postgres_store_tests
     SOURCES records/postgres_url_test.cpp records/postgres_store_test.cpp records/postgres_serial_test.cpp
             records/postgres_failures_test.cpp support/win32/postgres_server.cpp support/postgres_sql.cpp
-    LIBS KelpieRecords KelpieWin::PQ ws2_32)
+    LIBS KelpieRecords ws2_32)
   target_include_directories(postgres_store_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
 endif()
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)

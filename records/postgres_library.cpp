@@ -1,13 +1,13 @@
 // libpq, opened the first time a PostgreSQL store is used instead of when the
-// program starts. Linked in, it brought twenty libraries (Kerberos, LDAP,
-// GnuTLS, ...) whose loading, constructors and mappings every run paid for,
-// and every port process forked from it again, though most runs keep their
-// records in SQLite or none. The entry points this project calls are defined
-// here with libpq's own declarations and forward to the opened library; when
-// it cannot be opened a connection fails and its message says why.
+// program starts. Linked in, it brought twenty libraries on Linux (Kerberos,
+// LDAP, GnuTLS, ...) and the system's security packages on Windows, whose
+// loading, constructors and mappings every run paid for, and every port
+// process again, though most runs keep their records in SQLite or none. The
+// entry points this project calls are defined here with libpq's own
+// declarations and forward to the opened library; when it cannot be opened a
+// connection fails and its message says why.
 #include "records/postgres_library.h"
 
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <cstdlib>
@@ -33,14 +33,14 @@ const Library& Pq() {
     static const Library library = [] {
         Library l;
         // Never closed: results and connections may live until the program ends.
-        void* handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        std::string why;
+        void* handle = records::postgres::OpenClientLibrary(why);
         if (!handle) {
-            const char* why = dlerror();
-            l.error = std::string("the PostgreSQL client library could not be loaded: ") + (why ? why : "libpq.so.5");
+            l.error = "the PostgreSQL client library could not be loaded: " + why;
             return l;
         }
-#define KELPIE_PQ_FIND(name)                                                                  \
-    l.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                       \
+#define KELPIE_PQ_FIND(name)                                                                               \
+    l.name = reinterpret_cast<decltype(&::name)>(records::postgres::ClientLibraryEntry(handle, #name));   \
     if (!l.name && l.error.empty()) l.error = "the PostgreSQL client library has no " #name;
         KELPIE_PQ_ENTRIES(KELPIE_PQ_FIND)
 #undef KELPIE_PQ_FIND
