@@ -3,15 +3,13 @@
 #include "lib/boot_protocol.h"
 #include "lib/device_identity.h"
 #include "lib/job_cells.h"
-#include "lib/job_notes.h"
+#include "lib/job_registry.h"
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
 #include "lib/rom_steps.h"
 #include "lib/step_codes.h"
 
 namespace kelpie {
-
-DeviceIdentity deviceIdentity;
 
 namespace {
 
@@ -23,13 +21,13 @@ constexpr uint8_t kReplyEnd = 0x69;
 // Sends sync bytes before every single-byte read until a 0x5A .. .. 0x69 reply
 // shows up or a stop is requested. 0 found, 2 write failed, 3 the port went
 // away, 103 stopped.
-uint16_t AwaitSyncReply(const JobRequest* job, uint8_t window[4]) {
+uint16_t AwaitSyncReply(JobContext& job, uint8_t window[4]) {
     int filled = 0;
-    while (!StopRequested(job)) {
-        if (LinkWrite(kSyncRequest, sizeof kSyncRequest) != StepDone) return StepWriteFailed;
+    while (!StopRequested(job.request)) {
+        if (LinkWrite(job.link, kSyncRequest, sizeof kSyncRequest) != StepDone) return StepWriteFailed;
         uint8_t byte = 0;
-        const bool arrived = LinkRead(&byte, 1) == StepDone;
-        if (!arrived && LinkGone()) return StepReadFailed;
+        const bool arrived = LinkRead(job.link, &byte, 1) == StepDone;
+        if (!arrived && LinkGone(job.link)) return StepReadFailed;
         if (arrived && (filled > 0 || byte == kReplyStart)) {
             window[filled++] = byte;
             if (filled == 4) {
@@ -54,10 +52,10 @@ void BuildCommandFrame(uint8_t command, const uint8_t parameters[5], uint8_t fra
     frame[7] = kReplyEnd;
 }
 
-uint16_t SendCommandFrame(uint8_t command, const uint8_t parameters[5]) {
+uint16_t SendCommandFrame(JobContext& job, uint8_t command, const uint8_t parameters[5]) {
     uint8_t frame[8];
     BuildCommandFrame(command, parameters, frame);
-    return LinkWrite(frame, 8) == StepDone ? StepDone : StepWriteFailed;
+    return LinkWrite(job.link, frame, 8) == StepDone ? StepDone : StepWriteFailed;
 }
 
 uint32_t ClockFromMeasurement(uint32_t m, uint32_t checkRate) {
@@ -87,51 +85,52 @@ uint32_t SearchMaxBaud(uint32_t clockHz, uint32_t clockMode, int32_t linkKind) {
     return 0;  // no rate of the list fits: nothing may be programmed
 }
 
-uint16_t BootHandshake(const JobRequest* job) {
-    const uint32_t checkRate = uint32_t(job->checkRate);
-    if (LinkOpen(50, checkRate) != StepDone) return StepLinkOpenFailed;
+uint16_t BootHandshake(JobContext& job) {
+    DeviceIdentity& found = job.identity;
+    const uint32_t checkRate = uint32_t(job.request->checkRate);
+    if (LinkOpen(job.link, 50, checkRate) != StepDone) return StepLinkOpenFailed;
 
     uint8_t window[4] = {};
     const uint16_t sync = AwaitSyncReply(job, window);
     if (sync == StepWriteFailed || sync == StepReadFailed) return sync;
-    if (sync != StepDone || StopRequested(job)) return StepStopped;
+    if (sync != StepDone || StopRequested(job.request)) return StepStopped;
 
-    deviceIdentity.clockHz = ClockFromMeasurement(uint32_t(window[2]) * 256u + window[1], checkRate);
+    found.clockHz = ClockFromMeasurement(uint32_t(window[2]) * 256u + window[1], checkRate);
 
-    LinkPurge();
-    if (LinkWrite(kIdentityRequest, sizeof kIdentityRequest) != StepDone) return StepWriteFailed;
+    LinkPurge(job.link);
+    if (LinkWrite(job.link, kIdentityRequest, sizeof kIdentityRequest) != StepDone) return StepWriteFailed;
 
     uint8_t reply[5] = {};
     int got = 0;
-    while (got < 5 && !StopRequested(job)) {
-        if (LinkRead(&reply[got], 1) == StepDone)
+    while (got < 5 && !StopRequested(job.request)) {
+        if (LinkRead(job.link, &reply[got], 1) == StepDone)
             ++got;
-        else if (LinkGone())
+        else if (LinkGone(job.link))
             return StepReadFailed;
     }
-    if (StopRequested(job)) return StepStopped;
+    if (StopRequested(job.request)) return StepStopped;
 
-    deviceIdentity.bootVersion = uint16_t(reply[2] << 8 | reply[3]);
-    if (deviceIdentity.bootVersion >= 0x0100) {
+    found.bootVersion = uint16_t(reply[2] << 8 | reply[3]);
+    if (found.bootVersion >= 0x0100) {
         uint8_t customer = 0;
-        if (LinkRead(&customer, 1) != StepDone) return StepReadFailed;
-        deviceIdentity.customerId = customer;
+        if (LinkRead(job.link, &customer, 1) != StepDone) return StepReadFailed;
+        found.customerId = customer;
     }
-    const PartRecord* row = CatalogueRow(job->partIndex);
-    deviceIdentity.maxBaud = SearchMaxBaud(deviceIdentity.clockHz, row ? row->clockMode : 0, linkState.kind);
-    deviceIdentity.deviceId = uint16_t(reply[1] << 8 | reply[0]);
+    const PartRecord* row = CatalogueRow(job.request->partIndex);
+    found.maxBaud = SearchMaxBaud(found.clockHz, row ? row->clockMode : 0, job.link.kind);
+    found.deviceId = uint16_t(reply[1] << 8 | reply[0]);
     const uint8_t status = reply[4];
-    deviceIdentity.clockDivider = (status & 0x01) ? 1 : 2;
-    if (deviceIdentity.bootVersion >= 0x0104) deviceIdentity.protectBit = (status >> 1) & 1;
+    found.clockDivider = (status & 0x01) ? 1 : 2;
+    if (found.bootVersion >= 0x0104) found.protectBit = (status >> 1) & 1;
     NoteHandshakeIdentity(job);
-    if (deviceIdentity.bootVersion < 0x0104) return StepDone;
-    return deviceIdentity.protectBit == 0 ? StepUnlocked : StepDone;
+    if (found.bootVersion < 0x0104) return StepDone;
+    return found.protectBit == 0 ? StepUnlocked : StepDone;
 }
 
-uint16_t BootFinish() {
+uint16_t BootFinish(JobContext& job) {
     static constexpr uint8_t kFinish[2] = {0xFF, 0xFF};
-    if (LinkWrite(kFinish, 2) != StepDone) return StepWriteFailed;
-    return LinkClose() != StepDone ? StepCloseFailed : StepDone;
+    if (LinkWrite(job.link, kFinish, 2) != StepDone) return StepWriteFailed;
+    return LinkClose(job.link) != StepDone ? StepCloseFailed : StepDone;
 }
 
 }  // namespace kelpie

@@ -27,8 +27,10 @@ extern "C" KELPIE_EXPORT int32_t GetDLLInfo(uint32_t* version) {
     return 1;
 }
 
-extern "C" KELPIE_EXPORT int32_t GetBodyInfo(PartInfo** parts) {
-    using namespace kelpie;
+namespace kelpie {
+namespace {
+
+void FillBodyInfo() {
     for (int32_t index = 0; index < kPartCount; ++index) {
         const PartRecord& row = kPartCatalogue[index];
         PartInfo& info = bodyInfo[index];
@@ -48,8 +50,18 @@ extern "C" KELPIE_EXPORT int32_t GetBodyInfo(PartInfo** parts) {
             info.option[k].optionDefault = flags[k];
         }
     }
-    if (parts) *parts = bodyInfo;
-    return kPartCount;
+}
+
+}  // namespace
+}  // namespace kelpie
+
+extern "C" KELPIE_EXPORT int32_t GetBodyInfo(PartInfo** parts) {
+    // Filled once, by whichever thread asks first; callers read it in place
+    // for the library's lifetime, from any thread.
+    static const bool filled = (kelpie::FillBodyInfo(), true);
+    (void)filled;
+    if (parts) *parts = kelpie::bodyInfo;
+    return kelpie::kPartCount;
 }
 
 extern "C" KELPIE_EXPORT int32_t KelpieRateMade(int32_t partIndex, uint32_t clockHz, uint32_t baudRate,

@@ -1,4 +1,4 @@
-// What the last handshake learnt about the target.
+// What a job's handshakes learnt about its target.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,5 @@ struct DeviceIdentity {
     uint8_t customerId = 0;     // boot version 0x0100 on
     uint32_t maxBaud = 0;       // highest rate of the link's list the target's clock can make; 0 if none
 };
-
-extern DeviceIdentity deviceIdentity;
 
 }  // namespace kelpie

@@ -1,7 +1,7 @@
 // KelpieIdentify: find the target and read who it is, changing nothing. The
 // boot ROM's session ends with the finish bytes, as a dump's does.
 #include "lib/boot_protocol.h"
-#include "lib/job_notes.h"
+#include "lib/job_registry.h"
 #include "lib/jobs.h"
 #include "lib/link.h"
 #include "lib/loader_protocol.h"
@@ -16,26 +16,26 @@ constexpr uint32_t kLoaderBootRomRate = 9600;
 
 }  // namespace
 
-uint16_t IdentifyFlow(JobRequest* job) {
-    const PartRecord* row = CatalogueRow(job->partIndex);
+uint16_t IdentifyFlow(JobContext& job) {
+    const PartRecord* row = CatalogueRow(job.request->partIndex);
     if (row && row->updatePath == kUpdatePathLoader) {
         // Its boot ROM answers framed requests at its own rate; a ping is all it takes.
-        if (LinkOpen(500, kLoaderBootRomRate) != StepDone) return ResultNoDevice;
-        ReportStep(KelpieStepHandshake);
-        const uint16_t ping = LoaderPing();  // closes the link when it fails
+        if (LinkOpen(job.link, 500, kLoaderBootRomRate) != StepDone) return ResultNoDevice;
+        ReportStep(job, KelpieStepHandshake);
+        const uint16_t ping = LoaderPing(job);  // closes the link when it fails
         if (ping != ResultPass) return ping;
         NoteLoaderIdentity(job);
-        return LinkClose() != StepDone ? uint16_t(ResultCloseFailed) : uint16_t(ResultPass);
+        return LinkClose(job.link) != StepDone ? uint16_t(ResultCloseFailed) : uint16_t(ResultPass);
     }
-    ReportStep(KelpieStepHandshake);
+    ReportStep(job, KelpieStepHandshake);
     const uint16_t handshake = BootHandshake(job);
     if (handshake == StepStopped) {
-        BootFinish();
+        BootFinish(job);
         return ResultStopped;
     }
     if (handshake != StepDone && handshake != StepUnlocked)
-        return LinkClose() != StepDone ? uint16_t(ResultCloseFailed) : uint16_t(ResultNoDevice);
-    switch (BootFinish()) {
+        return LinkClose(job.link) != StepDone ? uint16_t(ResultCloseFailed) : uint16_t(ResultNoDevice);
+    switch (BootFinish(job)) {
         case StepDone: return ResultPass;
         case StepCloseFailed: return ResultCloseFailed;
         default: return ResultNoDevice;  // the finish bytes did not go out: the port failed

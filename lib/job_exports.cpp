@@ -1,22 +1,26 @@
-// DumpInfo and UpdateMCU: the C entry points of the two long jobs.
+// The C entry points of the long jobs. Each call runs in the context of its
+// request: calls of different requests run at once on different threads.
 #include <cstddef>
+#include <memory>
 
 #include "kelpie_api.h"
-#include "lib/job_notes.h"
+#include "lib/job_registry.h"
 #include "lib/jobs.h"
 #include "lib/link.h"
+#include "lib/link_claims.h"
 
 namespace kelpie {
 
-void TakeLink(const JobRequest* job) {
-    switch (job->linkKind) {
+void TakeLink(JobContext& job) {
+    LinkState& link = job.link;
+    switch (job.request->linkKind) {
         case LinkCom:
-            linkState.kind = LinkCom;
-            linkState.comHandle = job->comHandle;
+            link.kind = LinkCom;
+            link.comHandle = job.request->comHandle;
             break;
-        case LinkVB40: linkState.kind = LinkVB40; break;
-        case LinkVB60: linkState.kind = LinkVB60; break;
-        default: break;  // an unknown kind keeps the previous call's link
+        case LinkVB40: link.kind = LinkVB40; break;
+        case LinkVB60: link.kind = LinkVB60; break;
+        default: break;  // an unknown kind keeps this request's previous link (a COM port without one)
     }
 }
 
@@ -24,14 +28,21 @@ void TakeLink(const JobRequest* job) {
 
 namespace {
 
-// Runs one of the long jobs between the notes' start and end.
+// Runs one of the long jobs in its request's context. The same request
+// running already, or a port or adapter that another running job holds,
+// refuses the call before a byte is sent.
 template <typename Flow>
-int32_t RunJob(JobRequest* job, Flow flow) {
-    if (!job) return ResultNoDevice;
-    kelpie::NotesBegin(job);
-    kelpie::TakeLink(job);
-    const int32_t result = flow(job);
-    kelpie::NotesEnd(job);
+int32_t RunJob(JobRequest* request, Flow flow) {
+    if (!request) return ResultNoDevice;
+    const std::shared_ptr<kelpie::JobContext> job = kelpie::BeginCall(request);
+    if (!job) return ResultBusy;
+    kelpie::TakeLink(*job);
+    int32_t result = ResultBusy;
+    {
+        const kelpie::LinkClaim claim(job->link);
+        if (claim.Held()) result = flow(*job);
+    }
+    kelpie::EndCall(*job);
     return result;
 }
 
@@ -40,13 +51,13 @@ int32_t RunJob(JobRequest* job, Flow flow) {
 extern "C" KELPIE_EXPORT int32_t DumpInfo(JobRequest* job) { return RunJob(job, kelpie::DumpInfoFlow); }
 
 extern "C" KELPIE_EXPORT int32_t UpdateMCU(JobRequest* job) {
-    return RunJob(job, [](JobRequest* j) { return kelpie::UpdateFlow(j, false); });
+    return RunJob(job, [](kelpie::JobContext& j) { return kelpie::UpdateFlow(j, false); });
 }
 
 extern "C" KELPIE_EXPORT int32_t KelpieIdentify(JobRequest* job) { return RunJob(job, kelpie::IdentifyFlow); }
 
 extern "C" KELPIE_EXPORT int32_t KelpieUpdateVerified(JobRequest* job) {
-    return RunJob(job, [](JobRequest* j) { return kelpie::UpdateFlow(j, true); });
+    return RunJob(job, [](kelpie::JobContext& j) { return kelpie::UpdateFlow(j, true); });
 }
 
 extern "C" KELPIE_EXPORT int32_t KelpieUpdate(JobRequest* job, KelpieUpdateOptions* options) {
@@ -57,7 +68,7 @@ extern "C" KELPIE_EXPORT int32_t KelpieUpdate(JobRequest* job, KelpieUpdateOptio
     kelpie::ProgramTally tally;
     tally.skipBlank = (options->flags & KelpieUpdateSkipBlank) != 0;
     const bool verify = (options->flags & KelpieUpdateVerify) != 0;
-    const int32_t result = RunJob(job, [&](JobRequest* j) { return kelpie::UpdateFlow(j, verify, &tally); });
+    const int32_t result = RunJob(job, [&](kelpie::JobContext& j) { return kelpie::UpdateFlow(j, verify, &tally); });
     // Only the fields the caller's block holds.
     if (options->size >= offsetof(KelpieUpdateOptions, blocksSent) + sizeof(uint32_t))
         options->blocksSent = tally.sent;
@@ -77,5 +88,6 @@ extern "C" KELPIE_EXPORT int32_t KelpieLinkLost(const JobRequest* job) {
 }
 
 extern "C" KELPIE_EXPORT uint32_t KelpieLinkQuietMs(const JobRequest* job) {
-    return kelpie::JobRunning(job) ? kelpie::LinkQuietMs() : 0;
+    const std::shared_ptr<kelpie::JobContext> context = kelpie::FindJob(job);
+    return context && context->running.load() ? kelpie::LinkQuietMs(context->link) : 0;
 }

@@ -5,59 +5,59 @@
 namespace kelpie {
 namespace {
 
-platform::SerialHandle Fd() { return linkState.comHandle; }
+platform::SerialHandle Fd(const LinkState& link) { return link.comHandle; }
 
-uint16_t ComOpen(uint32_t readTimeout, uint32_t rate) {
+uint16_t ComOpen(LinkState& link, uint32_t readTimeout, uint32_t rate) {
     // The kernel sizes the port's queues itself; there is nothing to set up for them.
     // As on any serial port, the configuring calls' results are not examined:
     // a port that refused a setting shows up as failed reads and writes.
-    platform::SerialGetState(Fd(), linkState.comDcb);
-    linkState.comDcb.baudRate = rate;
-    linkState.comDcb.binary = true;
-    linkState.comDcb.byteSize = 8;
-    linkState.comDcb.parity = platform::SerialParity::None;
-    linkState.comDcb.stopBits = platform::SerialStopBits::One;
-    platform::SerialSetState(Fd(), linkState.comDcb);
-    linkState.comTimeouts = {};
-    linkState.comTimeouts.readTotalMultiplierMs = readTimeout;
-    linkState.comTimeouts.writeTotalConstantMs = 5000;
-    platform::SerialPurge(Fd());
+    platform::SerialGetState(Fd(link), link.comDcb);
+    link.comDcb.baudRate = rate;
+    link.comDcb.binary = true;
+    link.comDcb.byteSize = 8;
+    link.comDcb.parity = platform::SerialParity::None;
+    link.comDcb.stopBits = platform::SerialStopBits::One;
+    platform::SerialSetState(Fd(link), link.comDcb);
+    link.comTimeouts = {};
+    link.comTimeouts.readTotalMultiplierMs = readTimeout;
+    link.comTimeouts.writeTotalConstantMs = 5000;
+    platform::SerialPurge(Fd(link));
     return StepDone;
 }
 
-uint16_t ComSetBaud(uint32_t rate) {
-    platform::SerialGetState(Fd(), linkState.comDcb);
-    linkState.comDcb.baudRate = rate;
-    platform::SerialSetState(Fd(), linkState.comDcb);
-    platform::SerialPurge(Fd());
+uint16_t ComSetBaud(LinkState& link, uint32_t rate) {
+    platform::SerialGetState(Fd(link), link.comDcb);
+    link.comDcb.baudRate = rate;
+    platform::SerialSetState(Fd(link), link.comDcb);
+    platform::SerialPurge(Fd(link));
     return StepDone;
 }
 
 // A failed transfer may be a port that went away rather than a slow target.
-void NoteIfGone() {
-    if (platform::SerialLineGone(Fd())) NoteLinkGone();
+void NoteIfGone(LinkState& link) {
+    if (platform::SerialLineGone(Fd(link))) NoteLinkGone(link);
 }
 
-bool ComWrite(const uint8_t* data, uint32_t count, uint32_t* written) {
-    const bool ok = platform::SerialWrite(Fd(), data, count, linkState.comTimeouts, written);
-    if (!ok) NoteIfGone();
+bool ComWrite(LinkState& link, const uint8_t* data, uint32_t count, uint32_t* written) {
+    const bool ok = platform::SerialWrite(Fd(link), data, count, link.comTimeouts, written);
+    if (!ok) NoteIfGone(link);
     return ok;
 }
 
-void ComRead(uint8_t* data, uint32_t count, uint32_t* got) {
-    if (!platform::SerialRead(Fd(), data, count, linkState.comTimeouts, got)) NoteIfGone();
+void ComRead(LinkState& link, uint8_t* data, uint32_t count, uint32_t* got) {
+    if (!platform::SerialRead(Fd(link), data, count, link.comTimeouts, got)) NoteIfGone(link);
 }
 
-void ComPurge() { platform::SerialPurge(Fd()); }
+void ComPurge(LinkState& link) { platform::SerialPurge(Fd(link)); }
 
-void ComPause(uint32_t ms) { platform::SerialWaitReadable(Fd(), ms); }
+void ComPause(LinkState& link, uint32_t ms) { platform::SerialWaitReadable(Fd(link), ms); }
 
-uint16_t ComClose() {
+uint16_t ComClose(LinkState& link) {
     // The port belongs to the caller: leave it open. What was written last
     // (the finish bytes) must reach the target, so output is drained rather
     // than dropped; only unread input is discarded.
-    platform::SerialDrain(Fd());
-    platform::SerialPurgeInput(Fd());
+    platform::SerialDrain(Fd(link));
+    platform::SerialPurgeInput(Fd(link));
     return StepDone;
 }
 

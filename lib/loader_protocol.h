@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kelpie_api.h"
+#include "lib/job_context.h"
 #include "lib/program_tally.h"
 #include "lib/loader_reply.h"
 
@@ -32,25 +33,25 @@ void LoaderFrameHead(uint8_t* frame, uint32_t length, uint8_t command);
 void PutBigEndian32(uint8_t* at, uint32_t value);
 
 
-uint16_t LoaderPing();
-uint16_t LoaderSetBaud(const JobRequest* job);
-uint16_t LoaderSetProtect();
-uint16_t LoaderClearProtect();
-uint16_t LoaderReset(const JobRequest* job);
-uint16_t LoaderWriteWord(uint32_t word, uint32_t address);
+uint16_t LoaderPing(JobContext& job);
+uint16_t LoaderSetBaud(JobContext& job);
+uint16_t LoaderSetProtect(JobContext& job);
+uint16_t LoaderClearProtect(JobContext& job);
+uint16_t LoaderReset(JobContext& job);
+uint16_t LoaderWriteWord(JobContext& job, uint32_t word, uint32_t address);
 // The start frame erases the pages under the image; with tally->skipBlank a
 // data frame whose image bytes are all 0xFF is not sent (the loader takes
 // frames with gaps). Progress counts the frames sent.
-uint16_t LoaderProgram(const JobRequest* job, ProgramTally* tally = nullptr);
+uint16_t LoaderProgram(JobContext& job, ProgramTally* tally = nullptr);
 // Asks the loader for the CRC-32 of what it programmed and compares it with
 // the job's image: 101, or 118 on a mismatch or a failed exchange.
-uint16_t LoaderVerify(const JobRequest* job);
+uint16_t LoaderVerify(JobContext& job);
 
 // CRC-32 as the loader computes it (reflected 0xEDB88320, zip's).
 uint32_t LoaderCrc32(const uint8_t* bytes, uint32_t count);
 
 // Downloads the part's loader image into the target's RAM: 101, 102 (no
 // image; link untouched) or 111 (link closed).
-uint16_t LoaderLoadRam(const JobRequest* job);
+uint16_t LoaderLoadRam(JobContext& job);
 
 }  // namespace kelpie

@@ -12,16 +12,16 @@
 namespace kelpie {
 namespace {
 
-bool SendChecked(uint8_t* frame, uint32_t length) {
+bool SendChecked(LinkState& link, uint8_t* frame, uint32_t length) {
     frame[length - 1] = LoaderChecksum(frame, length - 1);
     uint8_t reply[6];
-    return LinkWrite(frame, length) == StepDone && LinkRead(reply, 6) == StepDone && LoaderCheckReply(reply, 6);
+    return LinkWrite(link, frame, length) == StepDone && LinkRead(link, reply, 6) == StepDone && LoaderCheckReply(reply, 6);
 }
 
 }  // namespace
 
-uint16_t LoaderLoadRam(const JobRequest* job) {
-    const PartRecord* row = CatalogueRow(job->partIndex);
+uint16_t LoaderLoadRam(JobContext& job) {
+    const PartRecord* row = CatalogueRow(job.request->partIndex);
     const LoaderImage* image = row ? FindLoaderImage(row->loaderResourceId & 0xFFFF) : nullptr;
     if (!image) return ResultComOpenFailed;
 
@@ -29,8 +29,8 @@ uint16_t LoaderLoadRam(const JobRequest* job) {
     LoaderFrameHead(start, 17, LoaderCmdRamWrite);
     PutBigEndian32(start + 8, kLoaderRamBase);
     PutBigEndian32(start + 12, image->size);
-    if (!SendChecked(start, 17)) {
-        LinkClose();
+    if (!SendChecked(job.link, start, 17)) {
+        LinkClose(job.link);
         return ResultRegisterFailed;
     }
     std::array<uint8_t, 269> frame;
@@ -42,8 +42,8 @@ uint16_t LoaderLoadRam(const JobRequest* job) {
         PutBigEndian32(&frame[4], remaining <= 256 ? 0x02 : 0x01);  // 2 marks the last frame
         PutBigEndian32(&frame[8], address);
         std::memcpy(&frame[12], image->data + (address - kLoaderRamBase), count);
-        if (!SendChecked(frame.data(), 269)) {
-            LinkClose();
+        if (!SendChecked(job.link, frame.data(), 269)) {
+            LinkClose(job.link);
             return ResultRegisterFailed;
         }
         address += 256;

@@ -1,7 +1,7 @@
 // LoaderUpdate: three passes, each from the boot ROM with a fresh loader in
 // RAM: set protection, clear it, then program, write the option words and
 // lock if wanted. Every pass ends with a restart; the first failure decides.
-#include "lib/job_notes.h"
+#include "lib/job_registry.h"
 #include "lib/jobs.h"
 #include "lib/link.h"
 #include "lib/loader_protocol.h"
@@ -16,61 +16,61 @@ namespace {
 constexpr uint32_t kBootRomRate = 9600;
 
 // Ping, raise the rate, download the loader: the start of every pass.
-uint16_t StartLoader(JobRequest* job) {
-    ReportStep(KelpieStepHandshake);
-    uint16_t r = LoaderPing();
+uint16_t StartLoader(JobContext& job) {
+    ReportStep(job, KelpieStepHandshake);
+    uint16_t r = LoaderPing(job);
     if (r == ResultPass) NoteLoaderIdentity(job);
     if (r == ResultPass) {
-        ReportStep(KelpieStepRate, uint32_t(job->baudRate));
+        ReportStep(job, KelpieStepRate, uint32_t(job.request->baudRate));
         r = LoaderSetBaud(job);
     }
     if (r == ResultPass) {
-        ReportStep(KelpieStepLoader);
+        ReportStep(job, KelpieStepLoader);
         r = LoaderLoadRam(job);
     }
     return r;
 }
 
 // What the third pass does once the loader runs; returns the pending result.
-uint16_t ProgramPass(JobRequest* job, const PartRecord& row, bool verify, ProgramTally* tally) {
+uint16_t ProgramPass(JobContext& job, const PartRecord& row, bool verify, ProgramTally* tally) {
     uint16_t r = LoaderProgram(job, tally);
     if (r == ResultPass && verify) {
-        ReportStep(KelpieStepVerify);
+        ReportStep(job, KelpieStepVerify);
         r = LoaderVerify(job);
     }
     if (r != ResultPass) return r;
 
     uint32_t words[kMaxOptionWords] = {};
-    EncodeOptions(job->partIndex, job->options, words);
-    ReportStep(KelpieStepOptionWords, row.optionWordCount);
+    EncodeOptions(job.request->partIndex, job.request->options, words);
+    ReportStep(job, KelpieStepOptionWords, row.optionWordCount);
     for (uint32_t i = 0; i < row.optionWordCount && i < kMaxOptionWords; ++i) {
-        r = LoaderWriteWord(words[i], kLoaderOptionBase + 4 * i);
+        r = LoaderWriteWord(job, words[i], kLoaderOptionBase + 4 * i);
         if (r != ResultPass) return r;
     }
-    const bool lock = job->options[0] == 1 || AskToLock();
+    const bool lock = job.request->options[0] == 1 || AskToLock(job);
     if (!lock) return ResultPass;
-    ReportStep(KelpieStepLock);
-    return LoaderSetProtect();
+    ReportStep(job, KelpieStepLock);
+    return LoaderSetProtect(job);
 }
 
 }  // namespace
 
-uint16_t LoaderUpdate(JobRequest* job, bool verify, ProgramTally* tally) {
-    const PartRecord* row = CatalogueRow(job->partIndex);
+uint16_t LoaderUpdate(JobContext& job, bool verify, ProgramTally* tally) {
+    const PartRecord* row = CatalogueRow(job.request->partIndex);
     if (!row) return ResultDeviceId;
-    job->checkRate = int32_t(kBootRomRate);  // every restart brings the boot ROM back to this rate
-    if (LinkOpen(500, kBootRomRate) != StepDone) return ResultNoDevice;
+    job.request->checkRate = int32_t(kBootRomRate);  // every restart brings the boot ROM back to this rate
+    if (LinkOpen(job.link, 500, kBootRomRate) != StepDone) return ResultNoDevice;
 
     uint16_t pending = ResultPass;
     uint16_t r = StartLoader(job);
     if (r != ResultPass) return r;
-    pending = LoaderSetProtect();
+    pending = LoaderSetProtect(job);
     if (pending == ResultPass) {
         r = LoaderReset(job);
         if (r != ResultPass) return r;
         r = StartLoader(job);
         if (r != ResultPass) return r;
-        pending = LoaderClearProtect();
+        pending = LoaderClearProtect(job);
     }
     if (pending == ResultPass) {
         r = LoaderReset(job);
@@ -82,7 +82,7 @@ uint16_t LoaderUpdate(JobRequest* job, bool verify, ProgramTally* tally) {
 
     // The final restart runs after every failure from the protection step on.
     uint16_t final = LoaderReset(job);
-    if (final == ResultPass && LinkClose() != StepDone) final = ResultResetFailed;
+    if (final == ResultPass && LinkClose(job.link) != StepDone) final = ResultResetFailed;
     return pending != ResultPass ? pending : final;
 }
 

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "lib/boot_protocol.h"
-#include "lib/device_identity.h"
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
 #include "lib/rom_steps.h"
@@ -81,8 +80,9 @@ uint32_t BaudRateMade(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate, b
     return uint32_t(made + 0.5);
 }
 
-uint16_t RomSwitchBaud(const JobRequest* job, uint32_t baudRate) {
-    const PartRecord* row = CatalogueRow(job->partIndex);
+uint16_t RomSwitchBaud(JobContext& job, uint32_t baudRate) {
+    const DeviceIdentity& deviceIdentity = job.identity;
+    const PartRecord* row = CatalogueRow(job.request->partIndex);
     if (!row) return StepRateNotSupported;
     // A rate whose divisor the target's timer cannot hold (0, or so slow that
     // the count overflows) would leave the target at a rate nobody sends at;
@@ -91,10 +91,10 @@ uint16_t RomSwitchBaud(const JobRequest* job, uint32_t baudRate) {
     uint8_t frame[8];
     BuildBaudSwitchFrame(deviceIdentity.clockHz, deviceIdentity.clockDivider, row->clockList, row->clockMode,
                          baudRate, frame);
-    if (LinkWrite(frame, 8) != StepDone) return StepWriteFailed;
+    if (LinkWrite(job.link, frame, 8) != StepDone) return StepWriteFailed;
     // The boot ROM answers nothing; it needs this long before it listens at the new rate.
     platform::SleepMs(600);
-    return LinkSetBaud(baudRate);
+    return LinkSetBaud(job.link, baudRate);
 }
 
 }  // namespace kelpie

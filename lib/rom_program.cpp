@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "lib/boot_protocol.h"
-#include "lib/device_identity.h"
 #include "lib/job_cells.h"
 #include "lib/link.h"
 #include "lib/program_tally.h"
@@ -27,10 +26,11 @@ uint8_t Sum(const uint8_t* data, uint32_t count) {
 
 }  // namespace
 
-uint16_t RomProgram(const JobRequest* job, ProgramTally* tally) {
-    if (StopRequested(job)) return StepStopped;
-    const uint32_t size = job->bufferSize > 0 ? uint32_t(job->bufferSize) : 0;
-    const bool newForm = deviceIdentity.bootVersion >= kNewBlockFormFrom;
+uint16_t RomProgram(JobContext& job, ProgramTally* tally) {
+    const JobRequest* request = job.request;
+    if (StopRequested(request)) return StepStopped;
+    const uint32_t size = request->bufferSize > 0 ? uint32_t(request->bufferSize) : 0;
+    const bool newForm = job.identity.bootVersion >= kNewBlockFormFrom;
     std::array<uint8_t, kBlockSize + 4> area;  // one block area for the whole image
     uint32_t offset = 0;
     uint64_t accumulator = 0;
@@ -41,10 +41,10 @@ uint16_t RomProgram(const JobRequest* job, ProgramTally* tally) {
     // address 0 over whole pages, so flash there already reads what the block
     // would write.
     const bool skipBlank = tally && tally->skipBlank;
-    const uint64_t erasedEnd = skipBlank ? ErasedBytes(job) : 0;
+    const uint64_t erasedEnd = skipBlank ? ErasedBytes(request) : 0;
     auto skipped = [&](uint32_t at) {
         const uint32_t length = std::min(size - at, kBlockSize);
-        return skipBlank && at + uint64_t(length) <= erasedEnd && AllBlank(job->buffer + at, length);
+        return skipBlank && at + uint64_t(length) <= erasedEnd && AllBlank(request->buffer + at, length);
     };
     // Progress runs over the bytes that go out; with nothing skipped, the image's size.
     uint64_t sending = 0;
@@ -58,31 +58,31 @@ uint16_t RomProgram(const JobRequest* job, ProgramTally* tally) {
             offset += kBlockSize;
             continue;
         }
-        if (offset / kBlockSize + 1 != told) ReportStep(KelpieStepBlock, told = offset / kBlockSize + 1);
+        if (offset / kBlockSize + 1 != told) ReportStep(job, KelpieStepBlock, told = offset / kBlockSize + 1);
         area.fill(0xFF);
         uint8_t parameters[5];
         uint32_t dataCount;
         if (newForm) {
             for (int i = 0; i < 4; ++i) area[i] = uint8_t(length >> (8 * i));
-            std::memcpy(area.data() + 4, job->buffer + offset, length);
+            std::memcpy(area.data() + 4, request->buffer + offset, length);
             for (int i = 0; i < 4; ++i) parameters[i] = uint8_t(offset >> (8 * i));
             parameters[4] = Sum(area.data() + 4, length);  // the length prefix is not summed
             dataCount = length + 4;
         } else {
-            std::memcpy(area.data(), job->buffer + offset, length);
+            std::memcpy(area.data(), request->buffer + offset, length);
             for (int i = 0; i < 4; ++i) parameters[i] = uint8_t(offset >> (8 * (3 - i)));
             parameters[4] = Sum(area.data(), kBlockSize);  // padding included
             dataCount = kBlockSize;
         }
-        if (SendCommandFrame(CmdProgram, parameters) != StepDone) return StepWriteFailed;
-        if (LinkWrite(area.data(), dataCount) != StepDone) return StepWriteFailed;
+        if (SendCommandFrame(job, CmdProgram, parameters) != StepDone) return StepWriteFailed;
+        if (LinkWrite(job.link, area.data(), dataCount) != StepDone) return StepWriteFailed;
 
         const uint16_t reply = RomAwaitAck(job, 40);
         if (reply == StepStopped) return StepStopped;
         if (reply == kAckLinkGone) return StepReadFailed;
         if (reply == 0x00) {
             // Counts the blocks accepted before this one; 100 is left to the caller.
-            StoreProgress(job, int16_t((accumulator / sending) & 0xFF));
+            StoreProgress(request, int16_t((accumulator / sending) & 0xFF));
             accumulator += uint64_t(kBlockSize) * 100u;
             offset += kBlockSize;
             if (tally) ++tally->sent;
@@ -90,9 +90,9 @@ uint16_t RomProgram(const JobRequest* job, ProgramTally* tally) {
             return StepTargetRefused;
         }
         // Any other reply: the target wants the same block again.
-        if (StopRequested(job)) return StepStopped;
+        if (StopRequested(request)) return StepStopped;
     }
-    return StopRequested(job) ? StepStopped : StepDone;
+    return StopRequested(request) ? StepStopped : StepDone;
 }
 
 }  // namespace kelpie

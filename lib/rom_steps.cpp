@@ -10,8 +10,8 @@ namespace kelpie {
 namespace {
 
 // Sends a frame and turns the reply into 0 (0x00), 1 (anything else) or 103.
-uint16_t CommandWithReply(const JobRequest* job, uint8_t command, const uint8_t parameters[5], uint32_t pauseMs) {
-    if (SendCommandFrame(command, parameters) != StepDone) return StepWriteFailed;
+uint16_t CommandWithReply(JobContext& job, uint8_t command, const uint8_t parameters[5], uint32_t pauseMs) {
+    if (SendCommandFrame(job, command, parameters) != StepDone) return StepWriteFailed;
     const uint16_t reply = RomAwaitAck(job, pauseMs);
     if (reply == StepStopped) return StepStopped;
     if (reply == kAckLinkGone) return StepReadFailed;
@@ -20,20 +20,20 @@ uint16_t CommandWithReply(const JobRequest* job, uint8_t command, const uint8_t 
 
 }  // namespace
 
-uint16_t RomAwaitAck(const JobRequest* job, uint32_t pauseMs) {
+uint16_t RomAwaitAck(JobContext& job, uint32_t pauseMs) {
     uint8_t reply = 0xFF;
     bool arrived = false;
-    while (!StopRequested(job) && !arrived) {
-        if (LinkRead(&reply, 1) == StepDone) {
+    while (!StopRequested(job.request) && !arrived) {
+        if (LinkRead(job.link, &reply, 1) == StepDone) {
             arrived = true;
-        } else if (LinkGone()) {
+        } else if (LinkGone(job.link)) {
             return kAckLinkGone;
         } else if (pauseMs != 0) {
             // The pause between attempts; a reply that comes meanwhile ends it at once.
-            LinkPause(pauseMs);
+            LinkPause(job.link, pauseMs);
         }
     }
-    return StopRequested(job) ? uint16_t(StepStopped) : uint16_t(reply);
+    return StopRequested(job.request) ? uint16_t(StepStopped) : uint16_t(reply);
 }
 
 uint32_t ErasePageCount(const JobRequest* job) {
@@ -49,19 +49,19 @@ uint64_t ErasedBytes(const JobRequest* job) {
     return row ? uint64_t(ErasePageCount(job)) * row->pageSize : 0;
 }
 
-uint16_t RomErase(const JobRequest* job) {
-    const uint32_t pages = ErasePageCount(job);
+uint16_t RomErase(JobContext& job) {
+    const uint32_t pages = ErasePageCount(job.request);
     const uint8_t parameters[5] = {uint8_t(pages & 0xFF), uint8_t((pages >> 8) & 0xFF), 0, 0, 0};
     return CommandWithReply(job, CmdErase, parameters, 40);
 }
 
-uint16_t RomResetConfig(const JobRequest* job) {
-    const uint8_t resetByte = (job->modeFlags & ModeExternalRstnColdReset) ? 0x80 : 0x00;
+uint16_t RomResetConfig(JobContext& job) {
+    const uint8_t resetByte = (job.request->modeFlags & ModeExternalRstnColdReset) ? 0x80 : 0x00;
     const uint8_t parameters[5] = {resetByte, 0, 0, 0, 0};
     return CommandWithReply(job, CmdResetConfig, parameters, 0);
 }
 
-uint16_t RomRelock(const JobRequest* job) {
+uint16_t RomRelock(JobContext& job) {
     const uint8_t parameters[5] = {0, 0, 0, 0, 0};
     return CommandWithReply(job, CmdLock, parameters, 0);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kelpie_api.h"
+#include "lib/job_context.h"
 #include "lib/program_tally.h"
 
 namespace kelpie {
@@ -14,7 +15,7 @@ namespace kelpie {
 // 600 ms, host rate change.
 // 0; 2; a failed LinkSetBaud's code; 6 for a rate whose divisor the target
 // cannot hold (0 among them), refused before anything is sent.
-uint16_t RomSwitchBaud(const JobRequest* job, uint32_t baudRate);
+uint16_t RomSwitchBaud(JobContext& job, uint32_t baudRate);
 
 // True when the target's baud timer can hold the divisor of this rate.
 bool BaudDivisorFits(uint32_t clockHz, uint32_t clockMode, uint32_t baudRate);
@@ -41,15 +42,15 @@ constexpr uint16_t kAckLinkGone = 0x100;
 
 // Waits for the target's one-byte reply; 103 when a stop was requested,
 // kAckLinkGone when the port went away, else the byte.
-uint16_t RomAwaitAck(const JobRequest* job, uint32_t pauseMs);
+uint16_t RomAwaitAck(JobContext& job, uint32_t pauseMs);
 
-uint16_t RomErase(const JobRequest* job);
-uint16_t RomResetConfig(const JobRequest* job);
-uint16_t RomRelock(const JobRequest* job);
+uint16_t RomErase(JobContext& job);
+uint16_t RomResetConfig(JobContext& job);
+uint16_t RomRelock(JobContext& job);
 // Programs the job's image in 2048-byte blocks, each checked by the target.
 // With tally->skipBlank, a block whose image bytes are all 0xFF and lie inside
 // what RomErase erased is not sent; progress counts the blocks sent.
-uint16_t RomProgram(const JobRequest* job, ProgramTally* tally = nullptr);
+uint16_t RomProgram(JobContext& job, ProgramTally* tally = nullptr);
 
 // Pages the erase command asks for.
 uint32_t ErasePageCount(const JobRequest* job);

@@ -1,12 +1,13 @@
-// The steps of a running call, told to the front end's handler as each begins.
+// The steps of a running call, told to the job's handler as each begins, or
+// to the process-wide one for a job that set none.
 #pragma once
 
 #include <cstdint>
 
-#include "kelpie_api.h"
+#include "lib/job_context.h"
 
 namespace kelpie {
 
-void ReportStep(int32_t step, uint32_t value = 0);
+void ReportStep(JobContext& job, int32_t step, uint32_t value = 0);
 
 }  // namespace kelpie

@@ -1,7 +1,6 @@
 // UpdateMCU: handshake, the lock question, the identity and speed checks,
 // then the programming steps in a fixed order; the first failure decides.
 #include "lib/boot_protocol.h"
-#include "lib/device_identity.h"
 #include "lib/jobs.h"
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
@@ -13,57 +12,59 @@ namespace kelpie {
 namespace {
 
 // After a failed handshake the link is closed without the finish bytes.
-uint16_t CloseAfterHandshake(uint16_t result) {
-    return LinkClose() != StepDone ? uint16_t(ResultCloseFailed) : result;
+uint16_t CloseAfterHandshake(JobContext& job, uint16_t result) {
+    return LinkClose(job.link) != StepDone ? uint16_t(ResultCloseFailed) : result;
 }
 
-uint16_t FinishWith(uint16_t result) {
-    BootFinish();
+uint16_t FinishWith(JobContext& job, uint16_t result) {
+    BootFinish(job);
     return result;
 }
 
 }  // namespace
 
-uint16_t UpdateFlow(JobRequest* job, bool verify, ProgramTally* tally) {
-    const PartRecord* row = CatalogueRow(job->partIndex);
+uint16_t UpdateFlow(JobContext& job, bool verify, ProgramTally* tally) {
+    const JobRequest* request = job.request;
+    const DeviceIdentity& target = job.identity;
+    const PartRecord* row = CatalogueRow(request->partIndex);
     if (!row) return ResultDeviceId;  // no part chosen: no target can be the right one
     if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job, verify, tally);
-    if (job->bufferSize < 0 || (job->bufferSize > 0 && !job->buffer)) return ResultProgramFailed;
+    if (request->bufferSize < 0 || (request->bufferSize > 0 && !request->buffer)) return ResultProgramFailed;
 
-    ReportStep(KelpieStepHandshake);
+    ReportStep(job, KelpieStepHandshake);
     uint16_t r = BootHandshake(job);
     while (r != StepDone) {
         if (r == StepUnlocked) {
-            if (!AskToLock()) break;  // the target stays unlocked and is programmed
-            ReportStep(KelpieStepLock);
-            if (RomRelock(job) != StepDone) return FinishWith(ResultLockFailed);
-            if (LinkClose() != StepDone) return ResultCloseFailed;
-            ReportStep(KelpieStepHandshake);
+            if (!AskToLock(job)) break;  // the target stays unlocked and is programmed
+            ReportStep(job, KelpieStepLock);
+            if (RomRelock(job) != StepDone) return FinishWith(job, ResultLockFailed);
+            if (LinkClose(job.link) != StepDone) return ResultCloseFailed;
+            ReportStep(job, KelpieStepHandshake);
             r = BootHandshake(job);
             continue;
         }
-        return CloseAfterHandshake(r == StepStopped ? ResultStopped : ResultNoDevice);
+        return CloseAfterHandshake(job, r == StepStopped ? ResultStopped : ResultNoDevice);
     }
 
-    if (deviceIdentity.customerId != 5) return FinishWith(ResultCustomerId);
-    if (deviceIdentity.deviceId != uint16_t(row->deviceId)) return FinishWith(ResultDeviceId);
+    if (target.customerId != 5) return FinishWith(job, ResultCustomerId);
+    if (target.deviceId != uint16_t(row->deviceId)) return FinishWith(job, ResultDeviceId);
     // A rate of 0 asks for the highest the target makes, as the handshake found it.
-    const uint32_t rate = job->baudRate == 0 ? deviceIdentity.maxBaud : uint32_t(job->baudRate);
-    if (deviceIdentity.maxBaud < rate || rate == 0) return FinishWith(ResultBaudTooHigh);
+    const uint32_t rate = request->baudRate == 0 ? target.maxBaud : uint32_t(request->baudRate);
+    if (target.maxBaud < rate || rate == 0) return FinishWith(job, ResultBaudTooHigh);
     // A rate the clock makes too far off would garble every frame after the switch.
     bool within = false;
-    BaudRateMade(deviceIdentity.clockHz, row->clockMode, rate, &within);
-    if ((job->modeFlags & ModeRefuseInexactRate) && !within) return FinishWith(ResultBaudTooHigh);
-    ReportStep(KelpieStepRate, rate);
-    if (RomSwitchBaud(job, rate) != StepDone) return FinishWith(ResultSyncFailed);
-    ReportStep(KelpieStepErase);
-    if (RomErase(job) != StepDone) return FinishWith(ResultEraseFailed);
-    if (deviceIdentity.bootVersion >= 0x0102) {
-        ReportStep(KelpieStepResetConfig);
-        if (RomResetConfig(job) != StepDone) return FinishWith(ResultRegisterFailed);
+    BaudRateMade(target.clockHz, row->clockMode, rate, &within);
+    if ((request->modeFlags & ModeRefuseInexactRate) && !within) return FinishWith(job, ResultBaudTooHigh);
+    ReportStep(job, KelpieStepRate, rate);
+    if (RomSwitchBaud(job, rate) != StepDone) return FinishWith(job, ResultSyncFailed);
+    ReportStep(job, KelpieStepErase);
+    if (RomErase(job) != StepDone) return FinishWith(job, ResultEraseFailed);
+    if (target.bootVersion >= 0x0102) {
+        ReportStep(job, KelpieStepResetConfig);
+        if (RomResetConfig(job) != StepDone) return FinishWith(job, ResultRegisterFailed);
     }
     const uint16_t p = RomProgram(job, tally);
-    BootFinish();
+    BootFinish(job);
     return p == StepDone ? ResultPass : p == StepStopped ? ResultStopped : ResultProgramFailed;
 }
 

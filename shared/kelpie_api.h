@@ -53,7 +53,11 @@ enum {
     ResultClearProtectFailed = 116,
     ResultOldBoot = 117,
     /* KelpieUpdateVerified only: the flash does not hold the image after programming. */
-    ResultVerifyFailed = 118
+    ResultVerifyFailed = 118,
+    /* Refused before a byte was sent: a call of the same JobRequest is running,
+     * or a running job of another request holds the port or adapter. Never
+     * seen by a caller that runs one job at a time. */
+    ResultBusy = 119
 };
 
 typedef struct JobRequest {
@@ -84,6 +88,13 @@ typedef struct PartInfo {
     } option[8];
 } PartInfo;
 
+/* Jobs of different JobRequests run at once, each on the caller's thread:
+ * everything a job touches (its link, the identity its handshake found, its
+ * handlers) belongs to its request, identified by its address. A request
+ * keeps that from one call to the next. Two jobs at once need two requests
+ * and two ports or adapters (one VB40 and one VB60 at most); a call that
+ * would share either with a running job returns ResultBusy at once.
+ * GetDLLInfo and GetBodyInfo may be called from any thread at any time. */
 KELPIE_EXPORT int32_t GetDLLInfo(uint32_t *version);
 KELPIE_EXPORT int32_t GetBodyInfo(PartInfo **parts);
 KELPIE_EXPORT int32_t DumpInfo(JobRequest *job);
@@ -183,7 +194,15 @@ KELPIE_EXPORT int32_t KelpieUpdate(JobRequest *job, KelpieUpdateOptions *options
 enum { MessageBoxOk = 0x00, MessageBoxYesNoQuestion = 0x24 };
 enum { MessageBoxIdOk = 1, MessageBoxIdYes = 6, MessageBoxIdNo = 7 };
 typedef int32_t (*KelpieMessageBoxHandler)(void *context, const char16_t *text, uint32_t style);
+/* The process-wide handler: for every job whose request has none of its own. */
 KELPIE_EXPORT void KelpieSetMessageBoxHandler(KelpieMessageBoxHandler handler, void *context);
+/* The handler of one request's jobs only (called on the thread that runs the
+ * job); NULL returns the request to the process-wide one. A job's questions
+ * never reach another request's handler. The handler stays set until it is
+ * set to NULL, so that a request made for every pass must clear it when done.
+ * Returns 1, or 0 when job is NULL or 1024 requests hold handlers already. */
+KELPIE_EXPORT int32_t KelpieSetJobMessageBoxHandler(const JobRequest *job, KelpieMessageBoxHandler handler,
+                                                    void *context);
 
 /* The steps of a running call as each begins, for a front end that tells
  * them as they happen. Called on the thread that runs the call; the handler
@@ -202,7 +221,10 @@ enum {
     KelpieStepLock = 9         /* the protection set */
 };
 typedef void (*KelpieStepHandler)(void *context, int32_t step, uint32_t value);
+/* The process-wide handler: for every job whose request has none of its own. */
 KELPIE_EXPORT void KelpieSetStepHandler(KelpieStepHandler handler, void *context);
+/* The step handler of one request's jobs, as KelpieSetJobMessageBoxHandler. */
+KELPIE_EXPORT int32_t KelpieSetJobStepHandler(const JobRequest *job, KelpieStepHandler handler, void *context);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "kelpie_api.h"
 #include "platform/utf.h"
 
 namespace platform {
@@ -11,7 +10,7 @@ namespace platform {
 int32_t ShowUnhandledMessageBox(const char16_t* text, uint32_t style) {
     const bool question = IsQuestionStyle(style);
     std::fprintf(stderr, "%s%s\n", Utf16ToUtf8(text).c_str(), question ? " [No]" : "");
-    return question ? MessageBoxIdNo : MessageBoxIdOk;
+    return question ? kBoxNo : kBoxOk;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -148,6 +149,15 @@ bool SerialLineGone(SerialHandle fd) {
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
     termios t{};
     return tcgetattr(fd, &t) != 0 && GoneError(errno);
+}
+
+uint64_t SerialDeviceKey(SerialHandle fd) {
+    struct stat s {};
+    if (fd < 0 || fstat(int(fd), &s) != 0) return 0;
+    // A device node's number names the device whatever path reached it; a
+    // file that is no device is known by its inode.
+    if (S_ISCHR(s.st_mode)) return uint64_t(s.st_rdev) | (uint64_t(1) << 63);
+    return (uint64_t(s.st_dev) << 40) ^ uint64_t(s.st_ino);
 }
 
 bool SerialPurge(SerialHandle fd) { return tcflush(fd, TCIOFLUSH) == 0; }

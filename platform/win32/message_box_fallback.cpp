@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <windows.h>
 
-#include "kelpie_api.h"
 #include "platform/utf.h"
 
 namespace platform {
@@ -18,12 +17,12 @@ int32_t ShowUnhandledMessageBox(const char16_t* text, uint32_t style) {
     if (GetConsoleWindow() != nullptr || (err != nullptr && err != INVALID_HANDLE_VALUE)) {
         std::fprintf(stderr, "%s%s\n", Utf16ToUtf8(text).c_str(), question ? " [No]" : "");
         std::fflush(stderr);
-        return question ? MessageBoxIdNo : MessageBoxIdOk;
+        return question ? kBoxNo : kBoxOk;
     }
     const int answer = MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text), L"Kelpie", style | MB_TASKMODAL);
-    if (answer == IDYES) return MessageBoxIdYes;
-    if (answer == IDOK) return MessageBoxIdOk;
-    return question ? MessageBoxIdNo : MessageBoxIdOk;
+    if (answer == IDYES) return kBoxYes;
+    if (answer == IDOK) return kBoxOk;
+    return question ? kBoxNo : kBoxOk;
 }
 
 }  // namespace platform

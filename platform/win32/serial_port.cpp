@@ -205,6 +205,11 @@ bool SerialLineGone(SerialHandle port) {
     return GoneError(GetLastError());
 }
 
+// A COM port opens once: its one handle is who it is.
+uint64_t SerialDeviceKey(SerialHandle port) {
+    return port == kNoSerialHandle || port == 0 ? 0 : uint64_t(port);
+}
+
 bool SerialPurge(SerialHandle port) {
     return PurgeComm(H(port), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR) != 0;
 }

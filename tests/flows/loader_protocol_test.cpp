@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelpie_api.h"
+#include "lib/jobs.h"
 #include "lib/link.h"
 #include "lib/loader/loader_image.h"
 #include "lib/loader_protocol.h"
@@ -44,10 +45,12 @@ protected:
         const auto r = platform::SerialOpen(pty_.SlavePath());
         ASSERT_EQ(r.error, platform::SerialOpenError::None);
         fd_ = r.fd;
-        linkState.kind = LinkCom;
-        linkState.comHandle = fd_;
+        job_.linkKind = LinkCom;
+        job_.comHandle = fd_;
+        context_.request = &job_;
+        TakeLink(context_);
         // The real flow allows 500 ms a byte; a busy machine needs more than a few.
-        ASSERT_EQ(LinkOpen(250, 9600), StepDone);
+        ASSERT_EQ(LinkOpen(context_.link, 250, 9600), StepDone);
         KelpieSetMessageBoxHandler(&MessageLog::Answer, &messages_);
         job_.checkRate = 9600;
         job_.baudRate = 115200;
@@ -77,6 +80,7 @@ protected:
     int16_t progress_ = -1;
     int32_t stop_ = 0;
     MessageLog messages_;
+    JobContext context_;
 };
 
 TEST_F(LoaderFrames, CommandsAsDocumented) {
@@ -86,13 +90,13 @@ TEST_F(LoaderFrames, CommandsAsDocumented) {
                       {5, Reply(5)},
                       {16, Reply(5)},
                       {5, Reply(5)}});
-    EXPECT_EQ(LoaderPing(), ResultPass);
-    EXPECT_EQ(LoaderSetBaud(&job_), ResultPass);
+    EXPECT_EQ(LoaderPing(context_), ResultPass);
+    EXPECT_EQ(LoaderSetBaud(context_), ResultPass);
     EXPECT_EQ(pty_.SlaveRate(), 115200u);
-    EXPECT_EQ(LoaderSetProtect(), ResultPass);
-    EXPECT_EQ(LoaderClearProtect(), ResultPass);
-    EXPECT_EQ(LoaderWriteWord(0x00FF5AA5, 0x1FFFF800), ResultPass);
-    EXPECT_EQ(LoaderReset(&job_), ResultPass);
+    EXPECT_EQ(LoaderSetProtect(context_), ResultPass);
+    EXPECT_EQ(LoaderClearProtect(context_), ResultPass);
+    EXPECT_EQ(LoaderWriteWord(context_, 0x00FF5AA5, 0x1FFFF800), ResultPass);
+    EXPECT_EQ(LoaderReset(context_), ResultPass);
     EXPECT_EQ(pty_.SlaveRate(), 9600u) << "back to the boot ROM's rate";
 
     const std::vector<Bytes> sent = peer.get();
@@ -111,7 +115,7 @@ TEST_F(LoaderFrames, CommandsAsDocumented) {
 TEST_F(LoaderFrames, SetBaudAt9600) {
     job_.baudRate = 9600;
     auto peer = Peer({{7, Reply(11, {0, 0, 0, 0, 0, 0, 0x04})}});
-    EXPECT_EQ(LoaderSetBaud(&job_), ResultPass);
+    EXPECT_EQ(LoaderSetBaud(context_), ResultPass);
     EXPECT_EQ(peer.get()[0], (Bytes{0x50, 0x00, 0x07, 0x20, 0x03, 0x04, 0x7E}));
 }
 
@@ -127,13 +131,13 @@ TEST_F(LoaderFrames, RepliesThatFailTheCheck) {
     for (const Bytes& bad : {wrongStart, wrongLength, wrongSum}) {
         EXPECT_FALSE(LoaderCheckReply(bad.data(), 5));
         auto peer = Peer({{5, bad}});
-        EXPECT_EQ(LoaderPing(), ResultNoDevice);
+        EXPECT_EQ(LoaderPing(context_), ResultNoDevice);
         peer.get();
     }
     EXPECT_TRUE(LoaderCheckReply(Reply(13).data(), 13));
 
     auto echo = Peer({{7, Reply(11, {0, 0, 0, 0, 0, 0, 0x31})}});
-    EXPECT_EQ(LoaderSetBaud(&job_), ResultSyncFailed) << "the echoed rate differs";
+    EXPECT_EQ(LoaderSetBaud(context_), ResultSyncFailed) << "the echoed rate differs";
     echo.get();
     EXPECT_EQ(pty_.SlaveRate(), 9600u) << "no rate change after a bad echo";
 }
@@ -155,19 +159,19 @@ TEST(LoaderReply, LongerThanALengthFieldHoldsIsNoFrame) {
 
 TEST_F(LoaderFrames, FailuresOfEachCommandGiveItsCode) {
     // A silent far end: every read comes back short.
-    EXPECT_EQ(LoaderPing(), ResultNoDevice);
-    EXPECT_EQ(LoaderSetBaud(&job_), ResultSyncFailed);
-    EXPECT_EQ(LoaderSetProtect(), ResultSetProtectFailed);
-    EXPECT_EQ(LoaderClearProtect(), ResultClearProtectFailed);
-    EXPECT_EQ(LoaderReset(&job_), ResultResetFailed);
-    EXPECT_EQ(LoaderProgram(&job_), ResultProgramFailed);
-    EXPECT_EQ(LoaderWriteWord(1, 2), ResultLockFailed);
+    EXPECT_EQ(LoaderPing(context_), ResultNoDevice);
+    EXPECT_EQ(LoaderSetBaud(context_), ResultSyncFailed);
+    EXPECT_EQ(LoaderSetProtect(context_), ResultSetProtectFailed);
+    EXPECT_EQ(LoaderClearProtect(context_), ResultClearProtectFailed);
+    EXPECT_EQ(LoaderReset(context_), ResultResetFailed);
+    EXPECT_EQ(LoaderProgram(context_), ResultProgramFailed);
+    EXPECT_EQ(LoaderWriteWord(context_, 1, 2), ResultLockFailed);
     EXPECT_EQ(messages_.texts, std::vector<std::u16string>{u"t2"}) << "a short reply";
 
     Bytes bad = Reply(5);
     bad[4] ^= 1;
     auto peer = Peer({{16, bad}});
-    EXPECT_EQ(LoaderWriteWord(1, 2), ResultLockFailed);
+    EXPECT_EQ(LoaderWriteWord(context_, 1, 2), ResultLockFailed);
     peer.get();
     EXPECT_EQ(messages_.texts.back(), u"t3") << "a reply that fails the check";
 }
@@ -186,7 +190,7 @@ TEST_F(LoaderFrames, ProgramBlocksAndProgress) {
         std::vector<std::pair<size_t, Bytes>> script = {{18, Reply(5)}};
         for (uint32_t n = 0; n < c.blocks; ++n) script.push_back({269, Reply(13)});
         auto peer = Peer(script);
-        ASSERT_EQ(LoaderProgram(&job_), ResultPass) << c.size;
+        ASSERT_EQ(LoaderProgram(context_), ResultPass) << c.size;
         const std::vector<Bytes> sent = peer.get();
         ASSERT_EQ(sent.size(), c.blocks + 1);
 
@@ -215,7 +219,7 @@ namespace {
 
 TEST_F(LoaderFrames, AnOptionWordThatCannotBeSentSaysT1) {
     pty_.HangUp();  // the line is gone: the write itself fails
-    EXPECT_EQ(kelpie::LoaderWriteWord(0x00FF5AA5, 0x1FFFF800), ResultLockFailed);
+    EXPECT_EQ(kelpie::LoaderWriteWord(context_, 0x00FF5AA5, 0x1FFFF800), ResultLockFailed);
     EXPECT_EQ(messages_.texts, std::vector<std::u16string>{u"t1"});
 }
 
@@ -223,10 +227,10 @@ TEST_F(LoaderFrames, NoImageForThePartGives102AndSendsNothing) {
     EXPECT_EQ(kelpie::FindLoaderImage(1234), nullptr);
     ASSERT_NE(kelpie::FindLoaderImage(6000), nullptr) << "the library carries the RZ-510 loader";
     job_.partIndex = 0;  // a boot-ROM part: no loader image
-    EXPECT_EQ(kelpie::LoaderLoadRam(&job_), ResultComOpenFailed);
+    EXPECT_EQ(kelpie::LoaderLoadRam(context_), ResultComOpenFailed);
     EXPECT_TRUE(pty_.Receive(1, 50).empty());
     const uint8_t probe = 0x42;
-    EXPECT_EQ(kelpie::LinkWrite(&probe, 1), kelpie::StepDone) << "the link stays open";
+    EXPECT_EQ(kelpie::LinkWrite(context_.link, &probe, 1), kelpie::StepDone) << "the link stays open";
 }
 
 TEST_F(LoaderFrames, RamDownloadFrames) {
@@ -237,7 +241,7 @@ TEST_F(LoaderFrames, RamDownloadFrames) {
     std::vector<std::pair<size_t, Bytes>> script = {{17, Reply(6)}};
     for (uint32_t i = 0; i < frames; ++i) script.push_back({269, Reply(6)});
     auto peer = Peer(script);
-    ASSERT_EQ(kelpie::LoaderLoadRam(&job_), ResultPass);
+    ASSERT_EQ(kelpie::LoaderLoadRam(context_), ResultPass);
     const std::vector<Bytes> sent = peer.get();
     ASSERT_EQ(sent.size(), frames + 1);
     const uint32_t s = image->size;

@@ -32,17 +32,18 @@ TEST(LoaderVerify, CoversOnlyWhatThisRunProgrammed) {
     ASSERT_TRUE(target.Ok());
     std::vector<uint8_t> image = Pattern(700);
     testsupport::PortJob port(target.PortPath(), kRz510, image);
-    const JobRequest& job = port.job;
+    kelpie::JobContext job;
+    job.request = &port.job;
 
-    kelpie::TakeLink(&job);
-    ASSERT_EQ(kelpie::LinkOpen(500, 9600), kelpie::StepDone);
-    ASSERT_EQ(kelpie::LoaderPing(), ResultPass);
-    ASSERT_EQ(kelpie::LoaderSetBaud(&job), ResultPass);
-    ASSERT_EQ(kelpie::LoaderLoadRam(&job), ResultPass);
-    EXPECT_EQ(kelpie::LoaderVerify(&job), ResultVerifyFailed) << "nothing programmed yet in this run";
-    ASSERT_EQ(kelpie::LoaderProgram(&job), ResultPass);
-    EXPECT_EQ(kelpie::LoaderVerify(&job), ResultPass);
-    ASSERT_EQ(kelpie::LoaderReset(&job), ResultPass);
+    kelpie::TakeLink(job);
+    ASSERT_EQ(kelpie::LinkOpen(job.link, 500, 9600), kelpie::StepDone);
+    ASSERT_EQ(kelpie::LoaderPing(job), ResultPass);
+    ASSERT_EQ(kelpie::LoaderSetBaud(job), ResultPass);
+    ASSERT_EQ(kelpie::LoaderLoadRam(job), ResultPass);
+    EXPECT_EQ(kelpie::LoaderVerify(job), ResultVerifyFailed) << "nothing programmed yet in this run";
+    ASSERT_EQ(kelpie::LoaderProgram(job), ResultPass);
+    EXPECT_EQ(kelpie::LoaderVerify(job), ResultPass);
+    ASSERT_EQ(kelpie::LoaderReset(job), ResultPass);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ TEST_F(MainWindow, FirstStartWithoutSettings) {
     EXPECT_EQ(ports[0], u"VB60");
     EXPECT_EQ(ports[1], u"VB40");
     // Never an adapter that is not connected.
-    if (w.ComboGetCurSel(IDC_PORT) >= 0)
+    if (w.ComboGetCurSel(IDC_PORT) >= 0) {
         EXPECT_NE(w.ComboGetItemDetail(IDC_PORT, w.ComboGetCurSel(IDC_PORT)), u"adapter, not connected");
+    }
     EXPECT_EQ(w.ComboGetItemDetail(IDC_PORT, 0).rfind(u"adapter, ", 0), 0u);
     EXPECT_EQ(Entries(IDC_BAUD), std::vector<std::u16string>{u"115200"});
     EXPECT_EQ(Entries(IDC_CHECK_RATE), std::vector<std::u16string>{u"115200"});
