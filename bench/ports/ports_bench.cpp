@@ -3,19 +3,18 @@
 // one port. For each count of ports, in rounds so that a busy moment of the
 // machine shows as spread: the wall time of the whole command over that of one
 // board, the passes' own times as kelpie reports them (so what lies outside
-// the passes shows), and where the processor time went: the parent kelpie
-// process (its CPU and peak memory, per port), its port processes, and the
-// virtual targets (threads of this process).
+// the passes shows), and where the processor time went: the kelpie process
+// with its port threads (its CPU and peak memory, per port) and the virtual
+// targets (threads of this process), apart.
 // With --wine, kelpie.exe of the Windows build under Wine instead, each
 // target's pseudo-terminal a COM port of the prefix (built when a Windows
 // build is named; a wineserver already running keeps its start out of the
-// figures, as one warm-up run does the prefix's). Under Wine the port
-// processes are not children of the kelpie process as Linux sees them: their
-// CPU is not in the figures.
+// figures, as one warm-up run does the prefix's). Under Wine the process that
+// Linux sees is Wine's loader: its CPU is the program's, but not the
+// wineserver's.
 //
-// Beside each count, the floor of the process model on this machine: as many
-// bare processes, forked and let go at once, each only waiting out a pass on
-// a thread of its own.
+// Beside each count, the floor of threads on this machine: one process
+// starting as many bare threads at once, each only waiting out a pass.
 //
 //   ports_bench [--ports 1,8,32,64,128] [--rounds 3] [--wine]
 #include <sys/resource.h>
@@ -52,9 +51,9 @@ struct Run {
     double wall = 0;
     std::vector<double> passes;  // seconds of each pass, from the JSON document
     size_t passed = 0;
-    double parentCpu = 0;        // the kelpie process itself
+    double parentCpu = 0;        // the kelpie process with its port threads
     long parentPeakKiB = 0;
-    double portCpu = 0;          // its port processes (and it), as reaped
+    double childCpu = 0;         // processes it started, as reaped (none but under Wine)
     double targetCpu = 0;        // this process: the virtual targets' threads
 };
 
@@ -181,7 +180,7 @@ bool RunOnce(unsigned ports, const std::string& image, const std::string& jsonPa
     int status = 0;
     rusage children{};
     if (wait4(pid, &status, 0, &children) != pid) return false;
-    run.portCpu = CpuSeconds(children) - run.parentCpu;
+    run.childCpu = std::max(0.0, CpuSeconds(children) - run.parentCpu);
     rusage selfAfter{};
     getrusage(RUSAGE_SELF, &selfAfter);
     run.targetCpu = CpuSeconds(selfAfter) - CpuSeconds(selfBefore);
@@ -193,32 +192,16 @@ bool RunOnce(unsigned ports, const std::string& image, const std::string& jsonPa
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.passed == ports;
 }
 
-// The process model alone: n processes forked at once and let go together,
-// each starting a thread that waits out a pass and then ending, as a port
-// process does with none of its work. Its wall time over that of one shows
-// what one process per port costs on this machine before kelpie does anything.
+// The thread model alone: n threads started at once, each waiting out a pass
+// and ending, as a port thread does with none of its work. Its wall time over
+// that of one shows what one thread per port costs on this machine before
+// kelpie does anything.
 double FloorOnce(unsigned n, double passSeconds) {
-    int go[2];
-    if (pipe2(go, O_CLOEXEC) != 0) return 0;
     const auto start = Clock::now();
-    std::vector<pid_t> pids;
-    for (unsigned i = 0; i < n; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(go[1]);
-            char byte;
-            if (read(go[0], &byte, 1) != 1) _exit(1);
-            std::thread pass([passSeconds] { std::this_thread::sleep_for(std::chrono::duration<double>(passSeconds)); });
-            pass.join();
-            _exit(0);
-        }
-        if (pid > 0) pids.push_back(pid);
-    }
-    close(go[0]);
-    const std::string bytes(n, 'g');
-    [[maybe_unused]] const ssize_t written = write(go[1], bytes.data(), bytes.size());
-    close(go[1]);
-    for (const pid_t pid : pids) waitpid(pid, nullptr, 0);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < n; ++i)
+        threads.emplace_back([passSeconds] { std::this_thread::sleep_for(std::chrono::duration<double>(passSeconds)); });
+    for (std::thread& t : threads) t.join();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -297,7 +280,7 @@ int main(int argc, char** argv) {
     const double oneMedian = Median(one);
     const double floorOne = Median(floors[0]);
     std::printf("%5s %8s %8s %8s %8s %10s %10s %10s %10s %9s %9s %10s\n", "ports", "wall min", "median", "x one",
-                "floor x", "pass med", "pass max", "outside", "kelpie cpu", "per port", "peak KiB", "ports+sims");
+                "floor x", "pass med", "pass max", "outside", "kelpie cpu", "per port", "peak KiB", "sims cpu");
     for (size_t c = 0; c < counts.size(); ++c) {
         std::vector<double> walls, passes, outside, parentCpu, peak, others;
         for (const Run& run : runs[c]) {
@@ -306,7 +289,7 @@ int main(int argc, char** argv) {
             outside.push_back(run.wall - (run.passes.empty() ? 0 : *std::max_element(run.passes.begin(), run.passes.end())));
             parentCpu.push_back(run.parentCpu);
             peak.push_back(double(run.parentPeakKiB));
-            others.push_back(run.portCpu + run.targetCpu);
+            others.push_back(run.targetCpu);
         }
         const double passMax = passes.empty() ? 0 : *std::max_element(passes.begin(), passes.end());
         const double floor = floorOne > 0 ? Median(floors[c]) / floorOne : 0;
@@ -315,19 +298,17 @@ int main(int argc, char** argv) {
                     Median(passes), passMax, Median(outside), Median(parentCpu), Median(parentCpu) / counts[c],
                     Median(peak), Median(others));
     }
-    std::printf("(x one: median wall over one board's median; floor x: the same for bare processes, forked\n"
-                " and let go together, each waiting out one board's pass on a thread of its own: what one\n"
-                " process per port costs this machine, 0 under Wine; outside: wall minus the longest pass;\n"
-                " kelpie cpu: the parent process alone, s; ports+sims: CPU s of the port processes and of\n"
-                " the virtual targets together)\n");
-    for (size_t c = 0; c < counts.size(); ++c) {
-        std::vector<double> ports, sims;
-        for (const Run& run : runs[c]) {
-            ports.push_back(run.portCpu);
-            sims.push_back(run.targetCpu);
+    std::printf("(x one: median wall over one board's median; floor x: the same for as many bare threads of\n"
+                " one process, started together, each waiting out one board's pass: what one thread per port\n"
+                " costs this machine, 0 under Wine; outside: wall minus the longest pass; kelpie cpu: the\n"
+                " kelpie process with all its port threads, s, and per port; peak KiB: its peak resident\n"
+                " memory; sims cpu: the virtual targets' CPU s, apart)\n");
+    if (wine) {
+        for (size_t c = 0; c < counts.size(); ++c) {
+            std::vector<double> children;
+            for (const Run& run : runs[c]) children.push_back(run.childCpu);
+            std::printf("%u ports: CPU of the processes Wine started %.2f s (median)\n", counts[c], Median(children));
         }
-        std::printf("%u ports: CPU of the port processes %.2f s, of the virtual targets %.2f s (medians)\n", counts[c],
-                    Median(ports), Median(sims));
     }
     return 0;
 }

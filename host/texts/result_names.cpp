@@ -25,6 +25,7 @@ std::string ResultName(int32_t code) {
         case ResultClearProtectFailed: return "ResultClearProtectFailed";
         case ResultOldBoot: return "ResultOldBoot";
         case ResultVerifyFailed: return "ResultVerifyFailed";
+        case ResultBusy: return "ResultBusy";
         default: return "Result" + std::to_string(code & 0xFFFF);
     }
 }

@@ -46,6 +46,7 @@ std::u16string ResultTextAlways(int32_t code, JobColumn column, int32_t language
         case ResultCloseFailed: return english ? u"Adapter release error" : u"适配器释放错误";
         case ResultComOpenFailed: return std::u16string(UiTextOf(text::OpenComError, language));
         case ResultOldBoot: return english ? u"Boot code too old" : u"启动代码版本过旧";
+        case ResultBusy: return english ? u"In use by another job" : u"正被另一任务使用";
         default: break;
     }
     std::u16string number;

@@ -37,7 +37,8 @@ TEST(ResultText, ByCodeAndJob) {
         {ResultCloseFailed, u"", u"", u""},
         {ResultOldBoot, u"", u"", u""},
         {ResultVerifyFailed, u"", u"Verify error", u"校验错误"},
-        {119, u"", u"", u""},
+        {ResultBusy, u"", u"", u""},
+        {120, u"", u"", u""},
         {0, u"", u"", u""},
     };
     for (const Row& r : rows) {
@@ -77,6 +78,7 @@ TEST(ResultText, EveryCodeHasATextInBothLanguages) {
     EXPECT_EQ(ResultTextAlways(ResultCloseFailed, JobColumn::Update, 0), u"Adapter release error");
     EXPECT_EQ(ResultTextAlways(ResultComOpenFailed, JobColumn::Dump, 0), u"Opten COM error");
     EXPECT_EQ(ResultTextAlways(ResultBaudTooHigh, JobColumn::Dump, 1), u"波特率太高");
+    EXPECT_EQ(ResultTextAlways(ResultBusy, JobColumn::Update, 0), u"In use by another job");
     EXPECT_EQ(ResultTextAlways(150, JobColumn::Update, 0), u"Unknown result 150");
 }
 
