@@ -9,9 +9,11 @@ namespace kelpie {
 namespace {
 
 // A caller that makes a new request for every pass would grow the table
-// without end; the newest few ended ones are all that anyone asks about.
-// Running jobs and those with handlers are kept whatever their number.
-constexpr size_t kKeptEnded = 64;
+// without end; the newest ended ones are all that anyone asks about. Enough
+// are kept for every port of a large gang, ending at once, to ask about its
+// own afterwards. Running jobs and those with handlers are kept whatever
+// their number.
+constexpr size_t kKeptEnded = 1024;
 // Handlers stay until the caller clears them; a caller that never does is
 // told so once this many requests hold some.
 constexpr size_t kMostWithHandlers = 1024;

@@ -43,7 +43,6 @@ const char16_t* const AddedText[added::Count] = {
     u" No (--no-lock)\0 否（--no-lock）",
     u" No (no terminal to ask on; --lock or --no-lock answers it)\0 否（没有可提问的终端；--lock 或 --no-lock 可回答）",
     u"Not run\0未执行",
-    u"the process serving this port ended without a result\0服务此端口的进程没有结果就结束了",
     u"the image is empty (no bytes to program); an update would only erase the chip\0映像为空（没有要烧录的字节）；更新只会擦除芯片",
     u"Identify\0识别芯片",
     u"no serial number: %1\0没有序列号：%1",

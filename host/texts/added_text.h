@@ -52,7 +52,6 @@ enum Entry : int32_t {
     AnsweredNoLock,
     AnsweredNoTerminal,
     NotRun,
-    ProcessLost,
     ImageEmpty,
     Identify,
     NoSerialNumber,

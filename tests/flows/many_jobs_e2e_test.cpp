@@ -307,12 +307,13 @@ TEST_F(ManyJobs, ARunningJobIsNeverForgotten) {
     board.target->SetReplyDelay(20);
     board.Start();
     ASSERT_TRUE(board.target->WaitForEvent(sim::EventKind::Block, 20s));
-    // Requests made for one call each, as a caller that makes one per pass.
-    for (int i = 0; i < 300; ++i) {
-        JobRequest passing{};
-        passing.partIndex = board.job.partIndex;
-        passing.bufferSize = -1;  // refused before the wire
-        ASSERT_EQ(UpdateMCU(&passing) & 0xFFFF, ResultProgramFailed);
+    // Requests made for one call each, as a caller that makes one per pass:
+    // more than the library keeps once ended.
+    std::vector<JobRequest> passing(1500);
+    for (JobRequest& request : passing) {
+        request.partIndex = board.job.partIndex;
+        request.bufferSize = -1;  // refused before the wire
+        ASSERT_EQ(UpdateMCU(&request) & 0xFFFF, ResultProgramFailed);
     }
     KelpieIdentity id{};
     EXPECT_EQ(KelpieGetIdentity(&board.job, &id), 1);

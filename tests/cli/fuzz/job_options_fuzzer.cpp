@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/job_options.h"
+#include "tools/cli/options/job_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const cli::Catalogue catalogue;
@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t b = a + 1; b < options.ports.size(); ++b)
             if (options.ports[a] == options.ports[b]) __builtin_trap();
     }
-    if (options.portProcess && *options.portProcess >= options.ports.size()) __builtin_trap();
     for (const cli::ImageArg& image : options.images)
         if (image.path.empty() || image.text.empty()) __builtin_trap();
     if (options.language != 0 && options.language != 1) __builtin_trap();

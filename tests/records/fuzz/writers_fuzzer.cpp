@@ -10,7 +10,7 @@
 
 #include "records/safe_text.h"
 #include "records/yield_report.h"
-#include "tools/cli/json.h"
+#include "tools/cli/output/json.h"
 
 namespace {
 

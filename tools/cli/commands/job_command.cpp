@@ -1,0 +1,148 @@
+// kelpie dump and kelpie update: prepare the job, run it on every port, report.
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "host/image/code_buffer.h"
+#include "host/texts/added_text.h"
+#include "host/texts/result_text.h"
+#include "host/texts/ui_text.h"
+#include "kelpie_api.h"
+#include "platform/utf.h"
+#include "tools/cli/commands/commands.h"
+#include "tools/cli/job/console_job.h"
+#include "tools/cli/output/exit_status.h"
+#include "tools/cli/commands/help_texts.h"
+#include "tools/cli/options/image_load.h"
+#include "tools/cli/system/interrupts.h"
+#include "tools/cli/options/job_options.h"
+#include "tools/cli/output/job_report.h"
+#include "tools/cli/output/output_language.h"
+#include "tools/cli/job/pass_records.h"
+#include "tools/cli/job/port_run.h"
+#include "tools/cli/job/port_threads.h"
+#include "tools/cli/system/open_files.h"
+#include "tools/cli/output/step_lines.h"
+
+namespace cli {
+namespace {
+
+int RunJob(Command command, const Arguments& args) {
+    const bool info = command == Command::Info;
+    const bool dump = command == Command::Dump;
+    const char* usage = info ? InfoUsage() : dump ? DumpUsage() : UpdateUsage();
+    const Catalogue catalogue;
+    JobOptions options;
+    std::string error;
+    if (!ParseJobOptions(command, args, catalogue, options, error)) return UsageError(error, usage);
+    if (options.help) {
+        std::fputs(usage, stdout);
+        return kExitPass;
+    }
+    if (dump && options.part->updatePath == 2)
+        return UsageError(options.part->name + " has no information block to read (it is programmed through "
+                                               "its RAM loader)",
+                          usage);
+
+    // With --json, standard output carries the document alone.
+    FILE* human = options.json ? stderr : stdout;
+    const bool terminal = isatty(fileno(human)) == 1;
+    const std::vector<std::string> labels =
+        options.ports.size() > 1 ? options.ports : std::vector<std::string>{options.ports.front()};
+    SetOutputLanguage(options.language);
+    ConsoleView view(human, terminal, options.language, labels);
+    view.SetVerbosity(options.verbosity);
+    if (options.verbosity > 0) TellSteps(options.language);
+
+    JobReport report;
+    report.command = info ? "info" : dump ? "dump" : "update";
+    report.part = options.part->name;
+    report.ports = options.ports;
+    report.repeat = options.repeat;
+
+    kelpie::CodeBuffer buffer;
+    if (!dump && !info) {
+        if (!LoadImages(options.images, options.part->flashSize, buffer, view, report.loads, error)) {
+            view.Note(-1, error);
+            report.imageJson = ImageJson(report.loads, buffer);
+            return FinishReport(report, options, kExitImage, view);
+        }
+        report.imageJson = ImageJson(report.loads, buffer);
+        // Nothing to program: the job would only erase the chip.
+        if (buffer.Length() == 0) {
+            view.Note(-1, kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language));
+            return FinishReport(report, options, kExitImage, view);
+        }
+        view.SetImageBytes(buffer.Length());
+    }
+
+    PortJob job;
+    job.kind = info ? LibraryJob::Identify
+               : dump ? LibraryJob::Dump
+               : options.verify ? LibraryJob::UpdateVerified
+                                : LibraryJob::Update;
+    job.partIndex = options.part->index;
+    job.loaderPath = options.part->updatePath == 2;
+    job.checkRate = options.checkRate;
+    job.baudRate = options.baudRate;
+    for (int k = 0; k < 8; ++k) job.options[k] = options.options[k];
+    job.modeFlags = options.modeFlags;
+    job.skipBlank = !options.allBlocks;
+    job.image.assign(buffer.Bytes().begin(), buffer.Bytes().end());
+    job.repeat = options.repeat;
+    job.stopOnFail = options.stopOnFail;
+    job.waitMs = options.waitSeconds * 1000;
+    std::string noRecords;
+    if (std::optional<RecordPlan> plan = PlanRecords(options, report.command, noRecords)) {
+        plan->imageSha256 = job.image.empty() ? "" : ImageSha256(job.image);
+        plan->imageSize = int64_t(job.image.size());
+        plan->imageChecksum = job.image.empty() ? 0 : int32_t(buffer.CheckSum());
+        job.makeLog = RecordingLog(*plan);
+    } else if (options.serial || !options.logTarget.empty()) {
+        return UsageError(std::string(options.serial ? "--serial-number needs the log, which reserves the numbers: "
+                                                     : "--log: ") +
+                              noRecords,
+                          usage);
+    }
+
+    const int32_t operationEntry =
+        dump ? kelpie::text::DumpInfo : (options.repeat == 1 ? kelpie::text::UpdateTarget : kelpie::text::RepeatUpdate);
+    const std::string operation = info ? kelpie::AddedTextUtf8(kelpie::added::Identify, options.language)
+                                       : platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
+    const kelpie::JobColumn column = dump || info ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
+    const bool canAsk = isatty(STDIN_FILENO) == 1;
+    if (!InstallInterruptHandler()) {
+        std::fprintf(stderr, "kelpie: cannot watch for Ctrl-C\n");
+        return kExitInternal;
+    }
+    if (options.ports.size() == 1) {
+        ConsoleSink sink(view, 0, operation, job.loaderPath, column);
+        ConsoleControl control(view, options.lock, canAsk);
+        report.results.push_back(RunPort(job, options.ports.front(), sink, control));
+    } else {
+        PortsRun run;
+        run.job = &job;
+        run.ports = options.ports;
+        run.operation = operation;
+        run.findingDevices = job.loaderPath;
+        run.column = column;
+        run.lock = options.lock;
+        run.canAsk = canAsk;
+        AllowManyOpenFiles(options.ports.size());
+        if (!RunPortsOnThreads(run, view, report.results, error)) {
+            std::fprintf(stderr, "kelpie: %s\n", error.c_str());
+            return kExitInternal;
+        }
+    }
+    return FinishReport(report, options, ExitStatusOf(report), view);
+}
+
+}  // namespace
+
+int DumpCommand(const Arguments& args) { return RunJob(Command::Dump, args); }
+
+int UpdateCommand(const Arguments& args) { return RunJob(Command::Update, args); }
+
+int InfoCommand(const Arguments& args) { return RunJob(Command::Info, args); }
+
+}  // namespace cli

@@ -1,0 +1,130 @@
+#include "tools/cli/job/pass_records.h"
+
+#include <cstdio>
+
+#include "host/record_fields/record_fields.h"
+#include "host/texts/added_text.h"
+#include "host/texts/records_text.h"
+#include "lib/version.h"
+#include "records/image_digest.h"
+#include "records/iso_time.h"
+#include "records/log_files.h"
+#include "records/recorder.h"
+#include "records/sqlite_store.h"
+#include "tools/cli/options/log_settings.h"
+#include "tools/cli/system/interrupts.h"
+#include "host/texts/result_names.h"
+#include "tools/cli/output/output_language.h"
+
+namespace cli {
+namespace {
+
+class RecordingPassLog final : public PassLog {
+public:
+    explicit RecordingPassLog(const RecordPlan& plan)
+        : plan_(plan),
+          recorder_(plan.target,
+                    records::Recorder::Tell([](const records::Trouble& trouble) {
+                        const std::string text = kelpie::RecordsTroubleText(trouble, OutputLanguage());
+                        std::fprintf(stderr, "kelpie: %s\n", text.c_str());
+                    })),
+          libraryVersion_(kelpie::LibraryVersionText()) {}
+
+    bool ChangesImage() const override { return plan_.serial.has_value(); }
+
+    bool BeforePass(std::vector<uint8_t>& image, PassResult& result, std::string& error) override {
+        if (!plan_.serial) return true;
+        const SerialOption& serial = *plan_.serial;
+        records::SerialSeries series{serial.start, serial.step, serial.format.Largest()};
+        uint64_t number = 0;
+        if (const records::Outcome reserved = recorder_.ReserveSerial(series, plan_.station, number); !reserved.ok()) {
+            error = "no serial number: " + reserved.message;
+            result.notRunText = kelpie::AddedTextFill(kelpie::added::NoSerialNumber, OutputLanguage(), {reserved.message});
+            return false;
+        }
+        const std::vector<uint8_t> bytes = records::EncodeSerial(serial.format, number);
+        // Past the end of the image the flash is blank; the number still goes in.
+        if (image.size() < serial.address + bytes.size()) image.resize(serial.address + bytes.size(), 0xFF);
+        std::copy(bytes.begin(), bytes.end(), image.begin() + serial.address);
+        result.serialNumber = number;
+        return true;
+    }
+
+    void AfterPass(const PassFacts& facts, PassResult& result) override {
+        records::Record r;
+        r.id = records::NewRecordId();
+        r.startedMs = facts.startedMs;
+        r.durationMs = result.elapsedMs;
+        r.station = plan_.station;
+        r.frontEnd = "kelpie";
+        r.command = plan_.command;
+        r.port = facts.port;
+        r.linkKind = kelpie::LinkKindName(facts.linkKind);
+        r.part = plan_.part;
+        r.checkRate = plan_.checkRate;
+        r.baudRate = plan_.baudRate;
+        r.options = plan_.options;
+        r.modeFlags = plan_.modeFlags;
+        r.imageSha256 = plan_.imageSha256;
+        r.imageSize = plan_.imageSize;
+        r.imageChecksum = plan_.imageChecksum;
+        r.files = plan_.files;
+        r.serialNumber = result.serialNumber;
+        r.resultCode = result.code;
+        r.blocksSent = result.blocksSent;
+        r.blocksSkipped = result.blocksSkipped;
+        r.resultName = kelpie::ResultName(result.code);
+        r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
+        r.libraryVersion = libraryVersion_;
+        if (facts.identity) kelpie::FillIdentity(r, *facts.identity);
+        recorder_.Append(r);
+        result.recordId = r.id;
+        result.startedAt = records::IsoTime(r.startedMs);
+    }
+
+private:
+    RecordPlan plan_;
+    records::Recorder recorder_;
+    std::string libraryVersion_;
+};
+
+}  // namespace
+
+std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::string& command, std::string& whyNone) {
+    // Ctrl-C and SIGTERM end any wait on a busy log at once.
+    records::SetWaitCancel(&Interrupted);
+    if (options.noLog) {
+        whyNone = "--no-log turns it off";
+        return std::nullopt;
+    }
+    const kelpie::LogSettings settings = StationLogSettings();
+    RecordPlan plan;
+    plan.target = options.logTarget;
+    if (plan.target.empty()) {
+        if (!settings.enabled) {
+            whyNone = "Setting.ini turns records off ([Log] Enabled=0), so give --log FILE|URL";
+            return std::nullopt;
+        }
+        plan.target = settings.target.empty() ? records::DefaultLogFile() : settings.target;
+    }
+    plan.station = !options.station.empty() ? options.station
+                   : !settings.station.empty() ? settings.station
+                                               : records::HostName();
+    plan.command = command;
+    plan.part = options.part ? options.part->name : "";
+    plan.checkRate = options.checkRate;
+    plan.baudRate = options.baudRate;
+    plan.options.assign(options.options, options.options + 8);
+    plan.modeFlags = options.modeFlags;
+    for (const ImageArg& image : options.images) plan.files.push_back(image.text);
+    plan.serial = options.serial;
+    return plan;
+}
+
+std::string ImageSha256(std::span<const uint8_t> image) { return records::Sha256Hex(image); }
+
+PassLogMaker RecordingLog(const RecordPlan& plan) {
+    return [plan] { return std::make_unique<RecordingPassLog>(plan); };
+}
+
+}  // namespace cli

@@ -1,9 +1,0 @@
-#include "tools/cli/log_settings.h"
-
-namespace cli {
-
-kelpie::LogSettings StationLogSettings() {
-    return kelpie::SettingsFile(kelpie::LocateSettingsFile(kelpie::ProgramDir())).Log();
-}
-
-}  // namespace cli

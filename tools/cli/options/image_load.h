@@ -1,0 +1,28 @@
+// Image files into the code buffer, through the same Load as the window: the
+// first file replaces the buffer, each further one is merged over it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/image/code_buffer.h"
+#include "tools/cli/output/console_view.h"
+#include "tools/cli/options/job_options.h"
+
+namespace cli {
+
+struct LoadRecord {
+    ImageArg image;
+    kelpie::LoadResult result = kelpie::LoadResult::Pass;
+};
+
+// Prints one "Load File" line per file. Stops at the first file that does not
+// load, with a sentence saying why in `error`.
+bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie::CodeBuffer& buffer,
+                ConsoleView& view, std::vector<LoadRecord>& records, std::string& error);
+
+// The buffer for machine-readable output: files, size, checksum, state.
+std::string ImageJson(const std::vector<LoadRecord>& records, const kelpie::CodeBuffer& buffer);
+
+}  // namespace cli

@@ -1,0 +1,66 @@
+// The command line of dump, update and hex2bin, read into one record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/serial_format.h"
+#include "tools/cli/options/catalogue.h"
+
+namespace cli {
+
+enum class Command { Dump, Update, Hex2Bin, Info };
+
+// One image file and where it goes in the code buffer.
+struct ImageArg {
+    std::string text;  // as given, for messages
+    std::string path;
+    uint32_t insertOffset = 0;
+};
+
+// --serial-number START[:STEP] --serial-address ADDR --serial-format FORMAT
+struct SerialOption {
+    uint64_t start = 0;
+    uint64_t step = 1;
+    uint32_t address = 0;  // offset in the code buffer
+    records::SerialFormat format;
+};
+
+struct JobOptions {
+    Command command = Command::Update;
+    const Part* part = nullptr;
+    std::vector<std::string> ports;
+    int32_t baudRate = 115200;   // the programming rate; 0 is "Auto"
+    int32_t checkRate = 115200;  // the handshake rate
+    int32_t options[8] = {};     // the part's option flags, defaults applied
+    uint8_t modeFlags = 0;
+    std::vector<ImageArg> images;
+    std::optional<bool> lock;  // the answer to the lock question, when given
+    bool json = false;
+    int32_t language = 0;
+    int verbosity = 0;  // -1 (-q): only each pass's result line and the summary; 1 (-v): each step too
+    uint32_t repeat = 1;  // passes per port; 0 until stopped
+    bool stopOnFail = false;
+    uint32_t waitSeconds = 0;  // how long a pass looks for its board; 0: until stopped
+    bool verify = true;        // update: check the image in flash where the part can tell
+    bool allBlocks = false;    // update: send blocks that are all 0xFF too
+    // Records: --log names the store (a file or a postgresql:// URL); empty
+    // leaves it to Setting.ini's [Log] section or the station's default file.
+    std::string logTarget;
+    bool noLog = false;
+    std::string station;
+    std::optional<SerialOption> serial;  // update: a number per board
+    std::string output;  // dump: the data file; hex2bin: the binary file ("-" is standard output)
+    bool help = false;
+};
+
+// False with a sentence in `error` when the command line is wrong.
+bool ParseJobOptions(Command command, const std::vector<std::string>& args, const Catalogue& catalogue,
+                     JobOptions& options, std::string& error);
+
+// The language people asked for in their locale: Chinese for zh*, else English.
+int32_t LanguageFromLocale();
+
+}  // namespace cli

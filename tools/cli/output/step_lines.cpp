@@ -1,0 +1,57 @@
+#include "tools/cli/output/step_lines.h"
+
+#include <atomic>
+#include <utility>
+
+#include "host/texts/added_text.h"
+
+namespace cli {
+namespace {
+
+std::atomic<bool> telling{false};
+std::atomic<int32_t> stepLanguage{0};
+
+std::string StepText(int32_t step, uint32_t value, int32_t language) {
+    using namespace kelpie;
+    switch (step) {
+        case KelpieStepHandshake: return AddedTextUtf8(added::StepHandshake, language);
+        case KelpieStepRate: return AddedTextFill(added::StepRate, language, {std::to_string(value)});
+        case KelpieStepErase: return AddedTextUtf8(added::StepErase, language);
+        case KelpieStepResetConfig: return AddedTextUtf8(added::StepResetConfig, language);
+        case KelpieStepBlock: return AddedTextFill(added::StepBlock, language, {std::to_string(value)});
+        case KelpieStepVerify: return AddedTextUtf8(added::StepVerify, language);
+        case KelpieStepOptionWords: return AddedTextFill(added::StepOptionWords, language, {std::to_string(value)});
+        case KelpieStepLoader: return AddedTextUtf8(added::StepLoader, language);
+        case KelpieStepLock: return AddedTextUtf8(added::StepLock, language);
+        default: return "step " + std::to_string(step);
+    }
+}
+
+}  // namespace
+
+void TellSteps(int32_t language) {
+    stepLanguage.store(language);
+    telling.store(true);
+}
+
+StepLines::StepLines(const JobRequest* job) : job_(telling.load() ? job : nullptr) {
+    if (job_) KelpieSetJobStepHandler(job_, &StepLines::OnStep, this);
+}
+
+StepLines::~StepLines() {
+    if (job_) KelpieSetJobStepHandler(job_, nullptr, nullptr);
+}
+
+void StepLines::OnStep(void* self, int32_t step, uint32_t value) {
+    auto* lines = static_cast<StepLines*>(self);
+    std::string text = StepText(step, value, stepLanguage.load());
+    std::lock_guard lock(lines->mutex_);
+    lines->lines_.push_back(std::move(text));
+}
+
+std::vector<std::string> StepLines::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(lines_, {});
+}
+
+}  // namespace cli
