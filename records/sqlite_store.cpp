@@ -102,7 +102,21 @@ Record RowOf(sqlite3_stmt* s) {
 
 class SqliteStore final : public SqliteFile {
 public:
-    SqliteStore(std::string path, const BusyWaits& waits) : path_(std::move(path)), waits_(waits) { opened_ = Open(); }
+    SqliteStore(std::string path, const BusyWaits& waits) : path_(std::move(path)), waits_(waits) {
+        WaitAtMost(waits_.openMs);
+        for (;;) {
+            openBusy_ = false;
+            opened_ = Open();
+            // Another connection was changing the file as this one opened it
+            // (its journal mode, its tables), at a moment when SQLite answers
+            // busy at once rather than waiting: open again, within the same wait.
+            if (opened_.ok() || !openBusy_ || std::chrono::steady_clock::now() >= busyUntil_) break;
+            if (bool (*cancelled)() = waitCancel.load(); cancelled && cancelled()) break;
+            if (db_) sqlite3_close_v2(db_);
+            db_ = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     ~SqliteStore() override {
         append_.reset();
         if (db_) sqlite3_close_v2(db_);
@@ -226,7 +240,6 @@ private:
         const std::filesystem::path file = platform::PathFromUtf8(path_);
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
         sideFileTrouble_ = AlignSideFiles(path_);
-        WaitAtMost(waits_.openMs);
         int code = SQLITE_READONLY;
         if (!MarkedReadOnly(path_))
             code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -355,7 +368,8 @@ private:
 
     int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
-    Outcome Failure(const std::string& doing, int code) const {
+    Outcome Failure(const std::string& doing, int code) {
+        if ((code & 0xFF) == SQLITE_BUSY) openBusy_ = true;
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         if (why == "not an error" || why.empty()) why = sqlite3_errstr(code);
         // The code is the failure's own; the message may be a later statement's.
@@ -388,6 +402,7 @@ private:
     std::string unwritable_;  // why, when a side file keeps the file from being written
     sqlite3* db_ = nullptr;
     bool writable_ = false;
+    bool openBusy_ = false;  // the last failure was another connection's hold on the file
     Outcome opened_;
     std::unique_ptr<Statement> append_;
 };

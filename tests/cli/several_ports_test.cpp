@@ -1,4 +1,4 @@
-// Several --port options: one process per port, one summary, one exit status.
+// Several --port options: a thread per port, one summary, one exit status.
 #include <csignal>
 
 #include "cli_fixture.h"
@@ -19,7 +19,7 @@ TEST_F(SeveralPorts, TwoBoardsAtOnce) {
     for (sim::VirtualTarget* t : {&a, &b}) {
         const Bytes flash = t->Flash();
         EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
-        EXPECT_EQ(t->FinishCount(), 2u);
+        EXPECT_TRUE(t->WaitForEvent(sim::EventKind::Finished, 30s, 2));
         EXPECT_EQ(Count(run.err, "[" + t->PortPath() + "] 00"), 2u) << run.err;  // two message lines each
     }
     // The load is 000; each port numbers its own passes on from there.
@@ -35,6 +35,37 @@ TEST_F(SeveralPorts, TwoBoardsAtOnce) {
     EXPECT_EQ(doc["runs"][0]["port"].string, a.PortPath());
     EXPECT_EQ(doc["runs"][3]["port"].string, b.PortPath());
     EXPECT_EQ(doc["summary"]["passes"].Int(), 4);
+}
+
+// Eight boards from the threads of one kelpie: each programmed twice, each
+// port's -v step lines its own job's (a step of one board never shows under
+// another's label), the JSON in port order.
+TEST_F(SeveralPorts, EightBoardsEachWithItsOwnSteps) {
+    const Bytes image = Pattern(5000, 36);
+    const std::string bin = Write("app.bin", image);
+    std::vector<sim::VirtualTarget*> boards;
+    std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--repeat", "2", "-v", "--json", bin};
+    for (int i = 0; i < 8; ++i) {
+        boards.push_back(&Start());
+        args.push_back("-P");
+        args.push_back(boards.back()->PortPath());
+    }
+    const Finished run = RunKelpie(args);
+    ASSERT_EQ(run.ended.status, 0) << run.err;
+    const size_t blocks = (image.size() + 2047) / 2048;  // the boot ROM takes 2 KiB blocks
+    for (sim::VirtualTarget* t : boards) {
+        const Bytes flash = t->Flash();
+        EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
+        EXPECT_TRUE(t->WaitForEvent(sim::EventKind::Finished, 30s, 2)) << "the target saw both passes' finish";
+        const std::string label = "[" + t->PortPath() + "] ";
+        EXPECT_EQ(Count(run.err, label + "erase\n"), 2u) << run.err;
+        EXPECT_EQ(Count(run.err, label + "block "), 2 * blocks) << run.err;
+        EXPECT_EQ(Count(run.err, label + "block " + std::to_string(blocks) + "\n"), 2u) << run.err;
+    }
+    const Json doc = ParsedJson(run.out);
+    ASSERT_EQ(doc["runs"].Size(), 16u);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(doc["runs"][i]["port"].string, boards[i / 2]->PortPath());
+    EXPECT_EQ(doc["summary"]["passes"].Int(), 16);
 }
 
 TEST_F(SeveralPorts, TheExitStatusSaysWhetherFailuresAgree) {
@@ -77,7 +108,7 @@ TEST_F(SeveralPorts, APortThatFailsLeavesTheOthersAlone) {
     EXPECT_NE(run.out.find(" - Update Target =>Opten COM error   ["), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[" + good.PortPath() + "] 00"), std::string::npos);
     EXPECT_NE(run.out.find("Update Target =>Pass"), std::string::npos) << run.out;
-    EXPECT_EQ(good.FinishCount(), 1u);
+    EXPECT_TRUE(good.WaitForEvent(sim::EventKind::Finished, 30s));
 }
 
 TEST_F(SeveralPorts, CtrlCStopsEveryPort) {

@@ -154,8 +154,8 @@ TEST_F(WineCli, AdaptersAreReachedThroughTheirOverrideVariables) {
     }
 }
 
-// Eight boards at once, one kelpie.exe process per port: each board gets its
-// own serial number, and the log file holds each pass once.
+// Eight boards at once, a thread per port of one kelpie.exe: each board gets
+// its own serial number, and the log file holds each pass once.
 TEST_F(WineCli, EightBoardsAtOnceEachWithItsSerialNumber) {
     if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
     constexpr size_t kBoards = 8;
@@ -210,7 +210,7 @@ TEST_F(WineCli, EightBoardsAtOnceEachWithItsSerialNumber) {
 }
 
 // Ctrl-C reaches the kelpie.exe that was started; it passes the stop on to
-// every port's process, and each port ends stopped.
+// every port's thread, and each port ends stopped.
 TEST_F(WineCli, CtrlCDuringSeveralPortsStopsEveryPort) {
     constexpr size_t kBoards = 3;
     const std::string bin = Write("app.bin", Pattern(100, 39));

@@ -17,7 +17,7 @@ namespace {
 
 // What a port's thread told: one JobSink call, or that the port is done.
 struct PortEvent {
-    enum class Kind { Begin, Waiting, Progress, Stopping, Note, Question, End, Done } kind;
+    enum class Kind { Begin, Waiting, Progress, Stopping, Note, Question, End, Done } kind = Kind::Note;
     size_t slot = 0;
     int value = 0;  // the pass, the percent, or whether the stop is ignored
     std::string text;
@@ -58,7 +58,7 @@ public:
     void Stopping(bool ignored) override { Push(PortEvent::Kind::Stopping, ignored ? 1 : 0); }
     void Note(const std::string& text) override { Push(PortEvent::Kind::Note, 0, text); }
     void End(const PassResult& result) override {
-        PortEvent event{PortEvent::Kind::End, slot_};
+        PortEvent event = Event(PortEvent::Kind::End);
         event.result = result;
         queue_.Push(std::move(event));
     }
@@ -69,8 +69,16 @@ public:
     void Done() { Push(PortEvent::Kind::Done); }
 
 private:
+    PortEvent Event(PortEvent::Kind kind) const {
+        PortEvent event;
+        event.kind = kind;
+        event.slot = slot_;
+        return event;
+    }
     void Push(PortEvent::Kind kind, int value = 0, std::string text = {}) {
-        PortEvent event{kind, slot_, value, std::move(text)};
+        PortEvent event = Event(kind);
+        event.value = value;
+        event.text = std::move(text);
         queue_.Push(std::move(event));
     }
     EventQueue& queue_;
