@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <strings.h>
+#include <utility>
 
 #include "kelpie_api.h"
 #include "tools/cli/options/rate_rules.h"
@@ -118,6 +119,216 @@ bool ParseLanguage(const std::string& text, int32_t& language) {
     return true;
 }
 
+// What the options leave to be checked once the whole line is read: the part,
+// which the images, option names and serial numbers depend on, may come last.
+struct Gathered {
+    std::string partName;
+    std::vector<std::string> imageTexts;
+    std::vector<std::pair<std::string, bool>> optionSettings;
+    bool eraseByFileSize = false;
+    bool externalReset = false;
+    std::string serialStart, serialAddress, serialFormat;
+};
+
+// One option as met on the line. `arg` is the name as typed (long or short,
+// without any =value), so that messages name what people wrote.
+struct Given {
+    const std::string& arg;
+    const std::string& value;  // empty for options that take none
+    JobOptions& options;
+    Gathered& gathered;
+};
+
+// Applies an option; the error sentence, or empty when the value is fine.
+using Apply = std::string (*)(const Given&);
+
+constexpr unsigned Bit(Command command) { return 1u << unsigned(command); }
+constexpr unsigned kAll = Bit(Command::Dump) | Bit(Command::Update) | Bit(Command::Hex2Bin) | Bit(Command::Info);
+// hex2bin only converts files: nothing about boards, ports or records is for it.
+constexpr unsigned kBoards = kAll & ~Bit(Command::Hex2Bin);
+constexpr unsigned kUpdate = Bit(Command::Update);
+// info reads who answers without the block, so it writes no data file.
+constexpr unsigned kFiles = Bit(Command::Dump) | Bit(Command::Hex2Bin);
+
+struct OptionRow {
+    const char* name;
+    const char* alias;  // the short form, or nullptr
+    bool takesValue;
+    unsigned commands;  // Bit() of each command that takes it
+    Apply apply;
+};
+
+std::string Rate(const Given& g, bool autoAllowed, int32_t& out) {
+    if (autoAllowed && Same(g.value, "auto")) {
+        out = 0;
+        return {};
+    }
+    uint64_t v = 0;
+    if (!ParseDecimal(g.value, INT32_MAX, v) || v == 0)
+        return g.arg + ": '" + g.value + "' is not a baud rate" + (autoAllowed ? " (a number or 'auto')" : "");
+    out = int32_t(v);
+    return {};
+}
+
+std::string AddPort(const Given& g) {
+    if (g.value.empty()) return g.arg + ": the port name is empty";
+    std::string port = g.value;
+    if (Same(port, "VB40") || Same(port, "VB60")) port = Same(port, "VB40") ? "VB40" : "VB60";
+    g.options.ports.push_back(port);
+    return {};
+}
+
+std::string SetRepeat(const Given& g) {
+    uint64_t v = 0;
+    if (Same(g.value, "forever")) {
+        g.options.repeat = 0;
+    } else if (ParseDecimal(g.value, UINT32_MAX, v) && v > 0) {
+        g.options.repeat = uint32_t(v);
+    } else {
+        return "--repeat: '" + g.value + "' is not a count of passes (1 or more) or 'forever'";
+    }
+    return {};
+}
+
+std::string SetWait(const Given& g) {
+    uint64_t v = 0;
+    if (!ParseDecimal(g.value, 86400, v) || v == 0)
+        return "--wait: '" + g.value + "' is not a number of seconds from 1 to 86400";
+    g.options.waitSeconds = uint32_t(v);
+    return {};
+}
+
+std::string SetVerbosity(const Given& g, int asked) {
+    if (g.options.verbosity == -asked) return "-q and -v contradict each other";
+    g.options.verbosity = asked;
+    return {};
+}
+
+constexpr OptionRow kOptions[] = {
+    {"--help", "-h", false, kAll, [](const Given& g) -> std::string { g.options.help = true; return {}; }},
+    {"--part", "-p", true, kAll, [](const Given& g) -> std::string { g.gathered.partName = g.value; return {}; }},
+    {"--port", "-P", true, kBoards, AddPort},
+    {"--baud", nullptr, true, kUpdate, [](const Given& g) { return Rate(g, true, g.options.baudRate); }},
+    {"--check-rate", nullptr, true, kBoards, [](const Given& g) { return Rate(g, false, g.options.checkRate); }},
+    {"--option", nullptr, true, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.optionSettings.emplace_back(g.value, true); return {}; }},
+    {"--no-option", nullptr, true, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.optionSettings.emplace_back(g.value, false); return {}; }},
+    {"--erase-by-file-size", nullptr, false, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.eraseByFileSize = true; return {}; }},
+    {"--external-rstn-cold-reset", nullptr, false, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.externalReset = true; return {}; }},
+    {"--lock", nullptr, false, kUpdate, [](const Given& g) -> std::string { g.options.lock = true; return {}; }},
+    {"--no-lock", nullptr, false, kUpdate, [](const Given& g) -> std::string { g.options.lock = false; return {}; }},
+    {"--repeat", nullptr, true, kUpdate, SetRepeat},
+    {"--wait", nullptr, true, kBoards, SetWait},
+    {"--no-verify", nullptr, false, kUpdate,
+     [](const Given& g) -> std::string { g.options.verify = false; return {}; }},
+    {"--all-blocks", nullptr, false, kUpdate,
+     [](const Given& g) -> std::string { g.options.allBlocks = true; return {}; }},
+    {"--stop-on-fail", nullptr, false, kUpdate,
+     [](const Given& g) -> std::string { g.options.stopOnFail = true; return {}; }},
+    {"--output", "-o", true, kFiles, [](const Given& g) -> std::string { g.options.output = g.value; return {}; }},
+    {"--log", nullptr, true, kBoards,
+     [](const Given& g) -> std::string {
+         g.options.logTarget = g.value;
+         return g.value.empty() ? "--log needs a file or a postgresql:// URL" : "";
+     }},
+    {"--no-log", nullptr, false, kBoards, [](const Given& g) -> std::string { g.options.noLog = true; return {}; }},
+    {"--station", nullptr, true, kBoards,
+     [](const Given& g) -> std::string {
+         g.options.station = g.value;
+         return g.value.empty() ? "--station needs a name" : "";
+     }},
+    {"--serial-number", nullptr, true, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.serialStart = g.value; return {}; }},
+    {"--serial-address", nullptr, true, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.serialAddress = g.value; return {}; }},
+    {"--serial-format", nullptr, true, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.serialFormat = g.value; return {}; }},
+    // hex2bin has no steps for -v to show; -q still quiets it.
+    {"--quiet", "-q", false, kAll, [](const Given& g) { return SetVerbosity(g, -1); }},
+    {"--verbose", "-v", false, kBoards, [](const Given& g) { return SetVerbosity(g, 1); }},
+    {"--json", nullptr, false, kAll, [](const Given& g) -> std::string { g.options.json = true; return {}; }},
+    {"--lang", nullptr, true, kAll,
+     [](const Given& g) -> std::string {
+         return ParseLanguage(g.value, g.options.language) ? "" : "--lang: '" + g.value + "' is not en or zh";
+     }},
+};
+
+const OptionRow* FindRow(const std::string& arg) {
+    for (const OptionRow& row : kOptions)
+        if (arg == row.name || (row.alias && arg == row.alias)) return &row;
+    return nullptr;
+}
+
+bool FindPart(const std::string& name, bool needed, const Catalogue& catalogue, JobOptions& options,
+              std::string& error) {
+    if (!name.empty()) {
+        options.part = catalogue.Find(name);
+        if (!options.part) {
+            error = "no part '" + name + "'; the parts are " + catalogue.Names();
+            return false;
+        }
+    } else if (needed) {
+        error = "--part is missing; the parts are " + catalogue.Names();
+        return false;
+    }
+    return true;
+}
+
+// What each command cannot run without, and what it cannot make sense of.
+bool CheckPortsAndFiles(const JobOptions& options, const Gathered& gathered, bool dump, bool hex2bin,
+                        std::string& error) {
+    if (!hex2bin && options.ports.empty()) {
+        error = "--port is missing (a serial device, VB40 or VB60; 'kelpie ports' lists them)";
+        return false;
+    }
+    for (size_t a = 0; a < options.ports.size(); ++a)
+        for (size_t b = a + 1; b < options.ports.size(); ++b)
+            if (options.ports[a] == options.ports[b]) {
+                error = "--port " + options.ports[a] + " is given twice";
+                return false;
+            }
+    if (!dump && gathered.imageTexts.empty()) {
+        error = "no image file given (FILE or FILE@0xOFFSET; several are merged in order)";
+        return false;
+    }
+    if (hex2bin && options.output.empty()) {
+        error = "--output is missing (a file, or - for standard output)";
+        return false;
+    }
+    if (dump && !options.output.empty() && options.ports.size() > 1) {
+        error = "--output takes the data of one board; give one --port";
+        return false;
+    }
+    return true;
+}
+
+// The part's option flags: its defaults, then --option and --no-option in order.
+bool ApplyPartOptions(const Gathered& gathered, JobOptions& options, std::string& error) {
+    const Part& part = *options.part;
+    for (const PartOption& o : part.options) options.options[o.slot] = o.onByDefault ? 1 : 0;
+    for (const auto& [name, on] : gathered.optionSettings) {
+        const PartOption* o = FindOption(part, name);
+        if (!o) {
+            std::string names;
+            for (const PartOption& p : part.options) names += (names.empty() ? "" : ", ") + p.name;
+            error = part.name + " has no option '" + name + "'" +
+                    (names.empty() ? std::string(" (it has none)") : "; its options are " + names);
+            return false;
+        }
+        options.options[o->slot] = on ? 1 : 0;
+    }
+    // The loader path neither erases by file size nor sends a reset configuration.
+    if ((gathered.eraseByFileSize || gathered.externalReset) && part.updatePath == 2) {
+        error = std::string(gathered.eraseByFileSize ? "--erase-by-file-size" : "--external-rstn-cold-reset") +
+                " has no effect on " + part.name + ", which is programmed through its RAM loader";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t LanguageFromLocale() {
@@ -136,17 +347,10 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
     // info reads who answers, as a dump does, without the block and its file.
     const bool info = command == Command::Info;
     const bool dump = command == Command::Dump || info;
-    const bool update = command == Command::Update;
     const bool hex2bin = command == Command::Hex2Bin;
 
-    std::string partName;
-    std::vector<std::string> imageTexts;
-    std::vector<std::pair<std::string, bool>> optionSettings;
-    bool eraseByFileSize = false;
-    bool externalReset = false;
+    Gathered gathered;
     bool onlyFiles = false;
-    std::string serialStart, serialAddress, serialFormat;
-
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
@@ -154,230 +358,71 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
             inlineValue = arg.substr(arg.find('=') + 1);
             arg = arg.substr(0, arg.find('='));
         }
-        auto value = [&](std::string& out) {
-            if (inlineValue) {
-                out = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto rate = [&](bool autoAllowed, int32_t& out) {
-            std::string text;
-            if (!value(text)) return false;
-            uint64_t v = 0;
-            if (autoAllowed && Same(text, "auto")) {
-                out = 0;
-                return true;
-            }
-            if (!ParseDecimal(text, INT32_MAX, v) || v == 0) {
-                error = arg + ": '" + text + "' is not a baud rate" + (autoAllowed ? " (a number or 'auto')" : "");
-                return false;
-            }
-            out = int32_t(v);
-            return true;
-        };
-        auto refuse = [&] {
-            error = "'" + arg + "' is not an option of this command";
-            return false;
-        };
-        std::string text;
-
         if (onlyFiles || !arg.starts_with("-") || arg == "-") {
             if (dump) {
                 error = std::string(info ? "info" : "dump") + " takes no image files ('" + arg + "')";
                 return false;
             }
-            imageTexts.push_back(arg);
-        } else if (arg == "--") {
+            gathered.imageTexts.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
             onlyFiles = true;
-        } else if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "--part" || arg == "-p") {
-            if (!value(partName)) return false;
-        } else if (arg == "--port" || arg == "-P") {
-            if (hex2bin) return refuse();
-            if (!value(text)) return false;
-            if (text.empty()) {
-                error = arg + ": the port name is empty";
-                return false;
-            }
-            if (Same(text, "VB40") || Same(text, "VB60")) text = Same(text, "VB40") ? "VB40" : "VB60";
-            options.ports.push_back(text);
-        } else if (arg == "--baud") {
-            if (!update) return refuse();
-            if (!rate(true, options.baudRate)) return false;
-        } else if (arg == "--check-rate") {
-            if (hex2bin) return refuse();
-            if (!rate(false, options.checkRate)) return false;
-        } else if (arg == "--option" || arg == "--no-option") {
-            if (!update) return refuse();
-            if (!value(text)) return false;
-            optionSettings.emplace_back(text, arg == "--option");
-        } else if (arg == "--erase-by-file-size") {
-            if (!update) return refuse();
-            eraseByFileSize = true;
-        } else if (arg == "--external-rstn-cold-reset") {
-            if (!update) return refuse();
-            externalReset = true;
-        } else if (arg == "--lock" || arg == "--no-lock") {
-            if (!update) return refuse();
-            options.lock = arg == "--lock";
-        } else if (arg == "--repeat") {
-            if (!update) return refuse();
-            if (!value(text)) return false;
-            uint64_t v = 0;
-            if (Same(text, "forever")) {
-                options.repeat = 0;
-            } else if (ParseDecimal(text, UINT32_MAX, v) && v > 0) {
-                options.repeat = uint32_t(v);
-            } else {
-                error = "--repeat: '" + text + "' is not a count of passes (1 or more) or 'forever'";
-                return false;
-            }
-        } else if (arg == "--wait") {
-            if (hex2bin) return refuse();
-            if (!value(text)) return false;
-            uint64_t v = 0;
-            if (!ParseDecimal(text, 86400, v) || v == 0) {
-                error = "--wait: '" + text + "' is not a number of seconds from 1 to 86400";
-                return false;
-            }
-            options.waitSeconds = uint32_t(v);
-        } else if (arg == "--no-verify") {
-            if (!update) return refuse();
-            options.verify = false;
-        } else if (arg == "--all-blocks") {
-            if (!update) return refuse();
-            options.allBlocks = true;
-        } else if (arg == "--stop-on-fail") {
-            if (!update) return refuse();
-            options.stopOnFail = true;
-        } else if (arg == "--output" || arg == "-o") {
-            if (update || info) return refuse();
-            if (!value(options.output)) return false;
-        } else if (arg == "--log") {
-            if (hex2bin) return refuse();
-            if (!value(options.logTarget)) return false;
-            if (options.logTarget.empty()) {
-                error = "--log needs a file or a postgresql:// URL";
-                return false;
-            }
-        } else if (arg == "--no-log") {
-            if (hex2bin) return refuse();
-            options.noLog = true;
-        } else if (arg == "--station") {
-            if (hex2bin) return refuse();
-            if (!value(options.station)) return false;
-            if (options.station.empty()) {
-                error = "--station needs a name";
-                return false;
-            }
-        } else if (arg == "--serial-number" || arg == "--serial-address" || arg == "--serial-format") {
-            if (!update) return refuse();
-            std::string& into = arg == "--serial-number" ? serialStart
-                                : arg == "--serial-address" ? serialAddress
-                                                            : serialFormat;
-            if (!value(into)) return false;
-        } else if (arg == "-q" || arg == "--quiet" || arg == "-v" || arg == "--verbose") {
-            const int asked = arg == "-q" || arg == "--quiet" ? -1 : 1;
-            if (hex2bin && asked > 0) return refuse();
-            if (options.verbosity == -asked) {
-                error = "-q and -v contradict each other";
-                return false;
-            }
-            options.verbosity = asked;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--lang") {
-            if (!value(text)) return false;
-            if (!ParseLanguage(text, options.language)) {
-                error = "--lang: '" + text + "' is not en or zh";
-                return false;
-            }
-        } else {
+            continue;
+        }
+        const OptionRow* row = FindRow(arg);
+        if (!row) {
             error = "unknown option '" + arg + "'";
+            return false;
+        }
+        if (!(row->commands & Bit(command))) {
+            error = "'" + arg + "' is not an option of this command";
+            return false;
+        }
+        // An option that takes no value ignores one given with =.
+        std::string value;
+        if (row->takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            } else {
+                value = args[++i];
+            }
+        }
+        if (std::string why = row->apply({arg, value, options, gathered}); !why.empty()) {
+            error = std::move(why);
             return false;
         }
     }
     if (options.help) return true;
 
-    if (!partName.empty()) {
-        options.part = catalogue.Find(partName);
-        if (!options.part) {
-            error = "no part '" + partName + "'; the parts are " + catalogue.Names();
-            return false;
-        }
-    } else if (!hex2bin) {
-        error = "--part is missing; the parts are " + catalogue.Names();
-        return false;
-    }
-    if (!hex2bin && options.ports.empty()) {
-        error = "--port is missing (a serial device, VB40 or VB60; 'kelpie ports' lists them)";
-        return false;
-    }
-    for (size_t a = 0; a < options.ports.size(); ++a)
-        for (size_t b = a + 1; b < options.ports.size(); ++b)
-            if (options.ports[a] == options.ports[b]) {
-                error = "--port " + options.ports[a] + " is given twice";
-                return false;
-            }
-    if (!dump && imageTexts.empty()) {
-        error = "no image file given (FILE or FILE@0xOFFSET; several are merged in order)";
-        return false;
-    }
-    if (hex2bin && options.output.empty()) {
-        error = "--output is missing (a file, or - for standard output)";
-        return false;
-    }
-    if (dump && !options.output.empty() && options.ports.size() > 1) {
-        error = "--output takes the data of one board; give one --port";
-        return false;
-    }
-    for (const std::string& t : imageTexts) {
+    if (!FindPart(gathered.partName, !hex2bin, catalogue, options, error)) return false;
+    if (!CheckPortsAndFiles(options, gathered, dump, hex2bin, error)) return false;
+    for (const std::string& t : gathered.imageTexts) {
         ImageArg image;
         if (!ParseImage(t, options.part, image, error)) return false;
         options.images.push_back(image);
     }
-    if (options.part) {
-        for (const PartOption& o : options.part->options) options.options[o.slot] = o.onByDefault ? 1 : 0;
-        for (const auto& [name, on] : optionSettings) {
-            const PartOption* o = FindOption(*options.part, name);
-            if (!o) {
-                std::string names;
-                for (const PartOption& p : options.part->options) names += (names.empty() ? "" : ", ") + p.name;
-                error = options.part->name + " has no option '" + name + "'" +
-                        (names.empty() ? std::string(" (it has none)") : "; its options are " + names);
-                return false;
-            }
-            options.options[o->slot] = on ? 1 : 0;
-        }
-        // The loader path neither erases by file size nor sends a reset configuration.
-        if ((eraseByFileSize || externalReset) && options.part->updatePath == 2) {
-            error = std::string(eraseByFileSize ? "--erase-by-file-size" : "--external-rstn-cold-reset") +
-                    " has no effect on " + options.part->name + ", which is programmed through its RAM loader";
-            return false;
-        }
-    }
+    if (options.part && !ApplyPartOptions(gathered, options, error)) return false;
     if (options.part && !hex2bin) {
         for (const std::string& port : options.ports) {
             error = RateProblem(*options.part, port, options.checkRate, dump ? 115200 : options.baudRate);
             if (!error.empty()) return false;
         }
     }
-    if (!serialStart.empty() || !serialAddress.empty() || !serialFormat.empty()) {
-        if (!ParseSerialOption(serialStart, serialAddress, serialFormat, *options.part, options, error)) return false;
+    if (!gathered.serialStart.empty() || !gathered.serialAddress.empty() || !gathered.serialFormat.empty()) {
+        if (!ParseSerialOption(gathered.serialStart, gathered.serialAddress, gathered.serialFormat, *options.part,
+                               options, error))
+            return false;
     }
     if (options.logTarget.size() && options.noLog) {
         error = "--log and --no-log contradict each other";
         return false;
     }
-    options.modeFlags = uint8_t((eraseByFileSize ? ModeEraseByFileSize : 0) |
-                                (externalReset ? ModeExternalRstnColdReset : 0));
+    options.modeFlags = uint8_t((gathered.eraseByFileSize ? ModeEraseByFileSize : 0) |
+                                (gathered.externalReset ? ModeExternalRstnColdReset : 0));
     return true;
 }
 
