@@ -242,8 +242,9 @@ TEST_F(Jobs, QuietSaysTheResultsAndVerboseEachStep) {
             ASSERT_NE(found, std::string::npos) << step << " after " << at << "\n" << verbose.out;
             at = found + step.size();
         }
-        if (c.part == "RZ-310" && c.lang == "en")
+        if (c.part == "RZ-310" && c.lang == "en") {
             EXPECT_EQ(verbose.out.find("block 6"), std::string::npos) << "five blocks of 2048";
+        }
     }
     const Finished both = RunKelpie({"update", "-q", "-v", "-p", "RZ-310", "-P", target.PortPath(), bin});
     EXPECT_EQ(both.ended.status, 64);
