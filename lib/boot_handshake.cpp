@@ -87,6 +87,9 @@ uint32_t SearchMaxBaud(uint32_t clockHz, uint32_t clockMode, int32_t linkKind) {
 
 uint16_t BootHandshake(JobContext& job) {
     DeviceIdentity& found = job.identity;
+    // No rate at all: the measured clock would be nonsense, or the sync would
+    // never be heard.
+    if (job.request->checkRate <= 0) return StepLinkOpenFailed;
     const uint32_t checkRate = uint32_t(job.request->checkRate);
     if (LinkOpen(job.link, 50, checkRate) != StepDone) return StepLinkOpenFailed;
 

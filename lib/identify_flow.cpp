@@ -18,6 +18,9 @@ constexpr uint32_t kLoaderBootRomRate = 9600;
 
 uint16_t IdentifyFlow(JobContext& job) {
     const PartRecord* row = CatalogueRow(job.request->partIndex);
+    // -1 asks who answers, whatever part it is; any other index names a part,
+    // and one the catalogue does not have can never be the one answering.
+    if (!row && job.request->partIndex != -1) return ResultDeviceId;
     if (row && row->updatePath == kUpdatePathLoader) {
         // Its boot ROM answers framed requests at its own rate; a ping is all it takes.
         if (LinkOpen(job.link, 500, kLoaderBootRomRate) != StepDone) return ResultNoDevice;

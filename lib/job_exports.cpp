@@ -30,7 +30,8 @@ namespace {
 
 // Runs one of the long jobs in its request's context. The same request
 // running already, or a port or adapter that another running job holds,
-// refuses the call before a byte is sent.
+// refuses the call before a byte is sent; so does a COM handle that is no
+// serial device.
 template <typename Flow>
 int32_t RunJob(JobRequest* request, Flow flow) {
     if (!request) return ResultNoDevice;
@@ -38,7 +39,11 @@ int32_t RunJob(JobRequest* request, Flow flow) {
     if (!job) return ResultBusy;
     kelpie::TakeLink(*job);
     int32_t result = ResultBusy;
-    {
+    // A file, a pipe or /dev/null would take sync bytes until the stop, or
+    // spin on reads that never wait: the port did not open as a port.
+    if (job->link.kind == LinkCom && !platform::SerialIsDevice(job->link.comHandle)) {
+        result = ResultComOpenFailed;
+    } else {
         const kelpie::LinkClaim claim(job->link);
         if (claim.Held()) result = flow(*job);
     }

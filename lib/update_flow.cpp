@@ -28,8 +28,12 @@ uint16_t UpdateFlow(JobContext& job, bool verify, ProgramTally* tally) {
     const DeviceIdentity& target = job.identity;
     const PartRecord* row = CatalogueRow(request->partIndex);
     if (!row) return ResultDeviceId;  // no part chosen: no target can be the right one
+    // An image the flash cannot hold, or that is not there, fails as its
+    // programming would, before the lock question and before a byte is sent.
+    if (request->bufferSize < 0 || uint32_t(request->bufferSize) > row->flashSize ||
+        (request->bufferSize > 0 && !request->buffer))
+        return ResultProgramFailed;
     if (row->updatePath == kUpdatePathLoader) return LoaderUpdate(job, verify, tally);
-    if (request->bufferSize < 0 || (request->bufferSize > 0 && !request->buffer)) return ResultProgramFailed;
 
     ReportStep(job, KelpieStepHandshake);
     uint16_t r = BootHandshake(job);

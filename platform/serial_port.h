@@ -82,6 +82,9 @@ bool SerialWrite(SerialHandle fd, const uint8_t* data, uint32_t count, const Ser
 bool SerialWaitReadable(SerialHandle fd, uint32_t ms);
 // True when the device is no longer there: unplugged, hung up, or closed.
 bool SerialLineGone(SerialHandle fd);
+// Whether a handle is a serial device at all (a terminal; on Windows a
+// communications device), not a file, a pipe or /dev/null.
+bool SerialIsDevice(SerialHandle fd);
 // Who the device behind an open port is, the same for every handle and every
 // name of one device (a link, another path to it); 0 when it cannot be told.
 uint64_t SerialDeviceKey(SerialHandle fd);

@@ -94,7 +94,12 @@ typedef struct PartInfo {
  * keeps that from one call to the next. Two jobs at once need two requests
  * and two ports or adapters (one VB40 and one VB60 at most); a call that
  * would share either with a running job returns ResultBusy at once.
- * GetDLLInfo and GetBodyInfo may be called from any thread at any time. */
+ * GetDLLInfo and GetBodyInfo may be called from any thread at any time.
+ * What a job cannot do is refused before a byte is sent, with the result its
+ * step would give: a comHandle that is no serial device (102); a checkRate of
+ * 0 or less on a boot-ROM part (104); a partIndex outside the catalogue (106;
+ * KelpieIdentify takes -1 for any part); an update's bufferSize below 0 or
+ * above the part's flash, or a buffer missing (112, before the lock question). */
 KELPIE_EXPORT int32_t GetDLLInfo(uint32_t *version);
 KELPIE_EXPORT int32_t GetBodyInfo(PartInfo **parts);
 KELPIE_EXPORT int32_t DumpInfo(JobRequest *job);

@@ -3,7 +3,8 @@
 # archive's signatures and the files' checksums, through a list and state
 # folder of its own: the machine's apt configuration is neither read for
 # sources nor changed.
-# Usage: fetch_debian_source.sh PACKAGE VERSION WORKDIR  (prints the source folder)
+# Usage: fetch_debian_source.sh PACKAGE VERSION WORKDIR
+# Prints the source folder and the version fetched, between a tab.
 set -euo pipefail
 package=$1 version=$2 work=$3
 apt_dir="$work/apt"
@@ -31,12 +32,24 @@ if [ ! -f "$apt_dir/updated" ]; then
   touch "$apt_dir/updated"
 fi
 cd "$work/get"
-apt-get "${apt_options[@]}" -qq source --download-only "$package=$version" >&2 || {
-  echo "fetch_debian_source: $package $version cannot be fetched from Debian's archive" >&2
-  exit 1
-}
-dsc=$(ls "${package}_${version#*:}.dsc")
+# The version asked for first. A security update's binaries can reach a mirror
+# before its source does: then the newest older source of the package that
+# the archive does serve, said on the way.
+fetched=
+for candidate in "$version" $(apt-cache "${apt_options[@]}" showsrc "$package" 2>/dev/null |
+                                sed -n 's/^Version: //p' | sort -u | sort -r -V); do
+  [ -n "$fetched" ] && break
+  [ "$candidate" != "$version" ] && ! dpkg --compare-versions "$candidate" lt "$version" && continue
+  rm -f ./*
+  if apt-get "${apt_options[@]}" -qq source --download-only "$package=$candidate" >&2; then
+    fetched=$candidate
+  else
+    echo "fetch_debian_source: $package $candidate cannot be fetched from Debian's archive" >&2
+  fi
+done
+[ -n "$fetched" ] || exit 1
+dsc=$(ls "${package}_${fetched#*:}.dsc")
 rm -rf "$work/src"
 # Debian's patches applied, as the Linux package was built.
 dpkg-source --no-check -x "$dsc" "$work/src" >&2
-echo "$work/src"
+printf '%s\t%s\n' "$work/src" "$fetched"

@@ -50,14 +50,21 @@ function(kelpie_windows_dep name source_package version builder)
     "point -DKELPIE_DEPS_DIR at the deps folder of an earlier build, or configure with -DKELPIE_WITH_RECORDS=OFF.")
   string(JOIN "" unreachable ${unreachable})
   kelpie_deps_step("${unreachable}" ${scripts}/fetch_debian_source.sh ${source_package} ${version} ${work})
-  string(STRIP "${step_output}" source)
-  kelpie_deps_step("${name} ${version} did not build for Windows:"
+  string(STRIP "${step_output}" fetched)
+  string(REGEX MATCH "^([^\t]+)\t(.+)$" fetched "${fetched}")
+  set(source ${CMAKE_MATCH_1})
+  set(built ${CMAKE_MATCH_2})
+  if(NOT built STREQUAL version)
+    message(NOTICE "-- Debian's archive has no source of ${source_package} ${version} yet; "
+                   "building ${built}, the newest before it that it has")
+  endif()
+  kelpie_deps_step("${name} ${built} did not build for Windows:"
                    ${scripts}/${builder} ${source} ${prefix} ${ARGN})
   file(REMOVE_RECURSE ${work})
   string(TIMESTAMP ended "%s")
   math(EXPR seconds "${ended} - ${started}")
-  file(WRITE ${prefix}/complete "${source_package} ${version}, built in ${seconds} s\n")
-  message(NOTICE "-- Built ${name} ${version} for Windows in ${seconds} s")
+  file(WRITE ${prefix}/complete "${source_package} ${built}, built in ${seconds} s\n")
+  message(NOTICE "-- Built ${name} ${built} for Windows in ${seconds} s")
 endfunction()
 
 # Looked up at every configure, so a Linux package brought up to date brings

@@ -151,6 +151,8 @@ bool SerialLineGone(SerialHandle fd) {
     return tcgetattr(fd, &t) != 0 && GoneError(errno);
 }
 
+bool SerialIsDevice(SerialHandle fd) { return fd >= 0 && isatty(int(fd)) == 1; }
+
 uint64_t SerialDeviceKey(SerialHandle fd) {
     struct stat s {};
     if (fd < 0 || fstat(int(fd), &s) != 0) return 0;

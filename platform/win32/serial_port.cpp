@@ -206,6 +206,13 @@ bool SerialLineGone(SerialHandle port) {
 }
 
 // A COM port opens once: its one handle is who it is.
+bool SerialIsDevice(SerialHandle port) {
+    if (port == kNoSerialHandle || port == 0 || GetFileType(H(port)) != FILE_TYPE_CHAR) return false;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    return GetCommState(H(port), &dcb) != 0;  // a console or NUL is a character file too
+}
+
 uint64_t SerialDeviceKey(SerialHandle port) {
     return port == kNoSerialHandle || port == 0 ? 0 : uint64_t(port);
 }

@@ -52,6 +52,24 @@ protected:
         return *targets_.back();
     }
 
+    // Waits (bounded) for the target to have seen `passes` sessions, the last
+    // one ended by its finish bytes. Only the last finish is certain on a
+    // pseudo-terminal: one pass's finish still waiting there when the next
+    // pass opens the port is dropped by that pass's purge, where a real UART
+    // has sent it by the drain before.
+    static bool SawPasses(const sim::VirtualTarget& target, uint32_t passes) {
+        return target.WaitUntil(
+            [passes](const sim::TargetView& view) {
+                if (view.sessions != passes) return false;
+                for (auto e = view.events.rbegin(); e != view.events.rend(); ++e) {
+                    if (e->kind == sim::EventKind::Finished) return true;
+                    if (e->kind == sim::EventKind::Synced) return false;
+                }
+                return false;
+            },
+            std::chrono::seconds(30));
+    }
+
     static Json ParsedJson(const std::string& text) {
         const std::optional<Json> json = ParseJson(text);
         EXPECT_TRUE(json.has_value()) << "not one JSON document:\n" << text;

@@ -1,5 +1,7 @@
 // Several --port options: a thread per port, one summary, one exit status.
 #include <csignal>
+#include <set>
+#include <unistd.h>
 
 #include "cli_fixture.h"
 
@@ -19,7 +21,7 @@ TEST_F(SeveralPorts, TwoBoardsAtOnce) {
     for (sim::VirtualTarget* t : {&a, &b}) {
         const Bytes flash = t->Flash();
         EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
-        EXPECT_TRUE(t->WaitForEvent(sim::EventKind::Finished, 30s, 2));
+        EXPECT_TRUE(SawPasses(*t, 2));
         EXPECT_EQ(Count(run.err, "[" + t->PortPath() + "] 00"), 2u) << run.err;  // two message lines each
     }
     // The load is 000; each port numbers its own passes on from there.
@@ -56,7 +58,7 @@ TEST_F(SeveralPorts, EightBoardsEachWithItsOwnSteps) {
     for (sim::VirtualTarget* t : boards) {
         const Bytes flash = t->Flash();
         EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
-        EXPECT_TRUE(t->WaitForEvent(sim::EventKind::Finished, 30s, 2)) << "the target saw both passes' finish";
+        EXPECT_TRUE(SawPasses(*t, 2)) << t->PortPath();
         const std::string label = "[" + t->PortPath() + "] ";
         EXPECT_EQ(Count(run.err, label + "erase\n"), 2u) << run.err;
         EXPECT_EQ(Count(run.err, label + "block "), 2 * blocks) << run.err;
@@ -108,7 +110,7 @@ TEST_F(SeveralPorts, APortThatFailsLeavesTheOthersAlone) {
     EXPECT_NE(run.out.find(" - Update Target =>Opten COM error   ["), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[" + good.PortPath() + "] 00"), std::string::npos);
     EXPECT_NE(run.out.find("Update Target =>Pass"), std::string::npos) << run.out;
-    EXPECT_TRUE(good.WaitForEvent(sim::EventKind::Finished, 30s));
+    EXPECT_TRUE(SawPasses(good, 1));
 }
 
 TEST_F(SeveralPorts, CtrlCStopsEveryPort) {
@@ -127,6 +129,28 @@ TEST_F(SeveralPorts, CtrlCStopsEveryPort) {
     EXPECT_EQ(Count(kelpie.Err(), "Update Target =>Stop   ["), 2u) << kelpie.Err();
     const Json doc = ParsedJson(kelpie.Out());
     EXPECT_EQ(doc["summary"]["stopped"].Int(), 2);
+}
+
+// One board under two names: the port that reaches it second is turned away
+// at once, never mixed into the other's exchange.
+TEST_F(SeveralPorts, OneDeviceUnderTwoNamesIsProgrammedByOneOfThem) {
+    const std::string bin = Write("app.bin", Pattern(100, 37));
+    sim::TargetConfig silent;
+    silent.silent = true;
+    sim::VirtualTarget& target = Start(silent);
+    const std::string alias = dir_.File("board");
+    ASSERT_EQ(symlink(target.PortPath().c_str(), alias.c_str()), 0);
+    KelpieProcess kelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "-P", alias, "--json", bin});
+    ASSERT_TRUE(kelpie.WaitForOutput("the port is in use by another program", 60s)) << kelpie.Err();
+    ASSERT_TRUE(kelpie.WaitForOutput("Please repower on DUT", 60s)) << kelpie.Err();
+    kelpie.Signal(SIGINT);
+    EXPECT_EQ(kelpie.Wait().status, 1) << "a stop and a port that did not open differ";
+    EXPECT_EQ(Count(kelpie.Err(), "Update Target =>Stop   ["), 1u) << kelpie.Err();
+    EXPECT_EQ(Count(kelpie.Err(), "Update Target =>Opten COM error   ["), 1u) << kelpie.Err();
+    const Json doc = ParsedJson(kelpie.Out());
+    ASSERT_EQ(doc["runs"].Size(), 2u);
+    std::multiset<std::string> names{doc["runs"][0]["name"].string, doc["runs"][1]["name"].string};
+    EXPECT_EQ(names, (std::multiset<std::string>{"ResultComOpenFailed", "ResultStopped"}));
 }
 
 TEST_F(SeveralPorts, TheLockQuestionOfEachBoardIsAskedOnTheTerminal) {

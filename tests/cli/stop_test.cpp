@@ -61,7 +61,7 @@ TEST_F(Stopping, RepeatProgramsBoardAfterBoard) {
     const Finished run = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "3",
                                "--json", bin});
     ASSERT_EQ(run.ended.status, 0) << run.err;
-    EXPECT_TRUE(target.WaitForEvent(sim::EventKind::Finished, 30s, 3));
+    EXPECT_TRUE(SawPasses(target, 3));
     EXPECT_NE(run.err.find("001 - Repeat Update =>Pass   ["), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("003 - Repeat Update =>Pass   ["), std::string::npos);
     EXPECT_EQ(Count(run.err, "Repeat Update =>Pass"), 3u);

@@ -312,8 +312,8 @@ TEST_F(ManyJobs, ARunningJobIsNeverForgotten) {
     std::vector<JobRequest> passing(1500);
     for (JobRequest& request : passing) {
         request.partIndex = board.job.partIndex;
-        request.bufferSize = -1;  // refused before the wire
-        ASSERT_EQ(UpdateMCU(&request) & 0xFFFF, ResultProgramFailed);
+        request.comHandle = -1;  // no port: refused before the wire
+        ASSERT_EQ(UpdateMCU(&request) & 0xFFFF, ResultComOpenFailed);
     }
     KelpieIdentity id{};
     EXPECT_EQ(KelpieGetIdentity(&board.job, &id), 1);

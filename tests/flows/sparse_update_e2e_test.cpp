@@ -103,16 +103,19 @@ TEST_P(SparseUpdate, TheFlashHoldsTheWholeImageOnABootRomPart) {
 // A blank block that reaches past what the erase covered (here past the end of
 // the flash, which the erase of the whole flash stops at) is sent as always,
 // and the target refuses it as it refuses it from UpdateMCU.
-TEST_P(SparseUpdate, ABlankBlockPastTheErasedFlashIsSent) {
+// An image longer than the flash fails as its programming would, before the
+// lock question of a locked board and before a byte is sent.
+TEST_P(SparseUpdate, AnImagePastTheFlashIsRefusedBeforeTheWire) {
     sim::TargetConfig config;
     config.protectedAtStart = true;
     config.statusByte = 0x03;
     Start(config);  // RZ-310: 0x7800 bytes of flash
     std::vector<uint8_t> image = Sparse(0x7800 + 1024, {{0, 100}});
     EXPECT_EQ(UpdateWith(image, KelpieUpdateSkipBlank), ResultProgramFailed);
-    EXPECT_EQ(options_.blocksSkipped, 14u) << "blocks 1 to 14 lie in erased flash";
-    EXPECT_EQ(options_.blocksSent, 1u);
-    EXPECT_EQ(BlocksOnTheWire(), 2u) << "block 15 went out and was refused";
+    EXPECT_EQ(options_.blocksSent, 0u);
+    EXPECT_EQ(options_.blocksSkipped, 0u);
+    EXPECT_TRUE(target_->Received().empty()) << "not even the sync";
+    EXPECT_TRUE(boxes_.Texts().empty()) << "no lock question for a job that cannot run";
 }
 
 TEST_P(SparseUpdate, TheLoaderTakesFramesWithGaps) {

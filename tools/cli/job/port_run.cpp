@@ -42,7 +42,7 @@ int64_t WallClockMs() {
 
 bool EndsRepetition(int32_t code) {
     return code == ResultStopped || code == ResultNoDevice || code == ResultComOpenFailed ||
-           code == ResultCloseFailed;
+           code == ResultCloseFailed || code == ResultBusy;
 }
 
 std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port, JobSink& sink,

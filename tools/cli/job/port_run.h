@@ -32,7 +32,8 @@ struct PortJob {
 
 std::vector<PassResult> RunPort(const PortJob& job, const std::string& port, JobSink& sink, JobControl& control);
 
-// A result after which the next pass cannot go better: a stop, or a link that failed.
+// A result after which the next pass cannot go better: a stop, a link that
+// failed, or a device that another port of the run holds.
 bool EndsRepetition(int32_t code);
 
 }  // namespace cli

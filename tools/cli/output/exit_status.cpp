@@ -9,6 +9,7 @@ int ExitStatusForResult(int32_t code) {
     if (code == ResultPass) return kExitPass;
     if (code == ResultCloseFailed) return kExitCloseFailed;
     if (code == ResultVerifyFailed) return kExitVerifyFailed;
+    if (code == ResultBusy) return kExitBusy;
     if (code >= ResultComOpenFailed && code <= ResultOldBoot) return code - 100;
     return kExitUnknownResult;
 }

@@ -15,6 +15,9 @@ inline constexpr int kExitMixed = 1;
 inline constexpr int kExitCloseFailed = 18;  // result 9: an adapter could not be released
 inline constexpr int kExitUnknownResult = 19;
 inline constexpr int kExitVerifyFailed = 20;  // result 118: the flash does not hold the image
+// Result 119: another job of this process holds the port or adapter (one
+// device given under two names).
+inline constexpr int kExitBusy = 21;
 inline constexpr int kExitUsage = 64;      // the command line is wrong
 // An image file could not be opened, is a broken HEX file or does not fit; or
 // update was given an empty image.
