@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/system/command_line.h"
 #include "tools/cli/commands/commands.h"
-#include "tools/cli/output/exit_status.h"
 #include "tools/cli/commands/help_texts.h"
-#include "tools/cli/system/interrupts.h"
+#include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
+#include "tools/cli/system/command_line.h"
+#include "tools/cli/system/interrupts.h"
 
 namespace cli {
 namespace {

@@ -5,11 +5,11 @@
 #include "host/image/code_buffer.h"
 #include "platform/utf.h"
 #include "tools/cli/commands/commands.h"
-#include "tools/cli/output/console_view.h"
-#include "tools/cli/output/exit_status.h"
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/options/image_load.h"
 #include "tools/cli/options/job_options.h"
+#include "tools/cli/output/console_view.h"
+#include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
 
 namespace cli {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/texts/result_text.h"
+#include "platform/utf.h"
 #include "records/columns.h"
 #include "records/iso_time.h"
 #include "records/log_files.h"
@@ -11,14 +13,12 @@
 #include "records/safe_text.h"
 #include "records/yield_figures.h"
 #include "records/yield_report.h"
-#include "host/texts/result_text.h"
-#include "platform/utf.h"
-#include "tools/cli/options/job_options.h"
 #include "tools/cli/commands/commands.h"
-#include "tools/cli/output/exit_status.h"
 #include "tools/cli/commands/help_texts.h"
-#include "tools/cli/output/json.h"
+#include "tools/cli/options/job_options.h"
 #include "tools/cli/options/log_settings.h"
+#include "tools/cli/output/exit_status.h"
+#include "tools/cli/output/json.h"
 
 namespace cli {
 namespace {

@@ -1,12 +1,12 @@
 // kelpie parts: the catalogue as the library hands it out.
 #include <cstdio>
 
-#include "tools/cli/options/catalogue.h"
 #include "tools/cli/commands/commands.h"
-#include "tools/cli/output/exit_status.h"
 #include "tools/cli/commands/help_texts.h"
-#include "tools/cli/output/json.h"
+#include "tools/cli/options/catalogue.h"
 #include "tools/cli/options/rate_rules.h"
+#include "tools/cli/output/exit_status.h"
+#include "tools/cli/output/json.h"
 
 namespace cli {
 namespace {

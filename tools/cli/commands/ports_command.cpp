@@ -5,13 +5,13 @@
 
 #include "host/ports/announced_targets.h"
 #include "host/ports/port_list.h"
-#include "host/texts/records_text.h"
-#include "tools/cli/options/job_options.h"
-#include "tools/cli/commands/commands.h"
-#include "tools/cli/output/exit_status.h"
-#include "tools/cli/commands/help_texts.h"
-#include "tools/cli/output/json.h"
 #include "host/ports/serial_devices.h"
+#include "host/texts/records_text.h"
+#include "tools/cli/commands/commands.h"
+#include "tools/cli/commands/help_texts.h"
+#include "tools/cli/options/job_options.h"
+#include "tools/cli/output/exit_status.h"
+#include "tools/cli/output/json.h"
 
 namespace cli {
 namespace {

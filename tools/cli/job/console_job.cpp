@@ -1,12 +1,12 @@
 #include "tools/cli/job/console_job.h"
 
+#include "host/texts/added_text.h"
 #include "host/texts/ui_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
+#include "tools/cli/output/output_language.h"
 #include "tools/cli/system/input_wait.h"
 #include "tools/cli/system/interrupts.h"
-#include "host/texts/added_text.h"
-#include "tools/cli/output/output_language.h"
 
 namespace cli {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/texts/result_text.h"
-#include "tools/cli/output/console_view.h"
 #include "tools/cli/job/job_events.h"
+#include "tools/cli/output/console_view.h"
 
 namespace cli {
 

@@ -3,14 +3,14 @@
 #include <atomic>
 #include <thread>
 
+#include "host/texts/added_text.h"
 #include "platform/tick.h"
+#include "tools/cli/job/question_box.h"
 #include "tools/cli/output/identity_text.h"
+#include "tools/cli/output/output_language.h"
+#include "tools/cli/output/step_lines.h"
 #include "tools/cli/system/input_wait.h"
 #include "tools/cli/system/interrupts.h"
-#include "tools/cli/job/question_box.h"
-#include "tools/cli/output/step_lines.h"
-#include "host/texts/added_text.h"
-#include "tools/cli/output/output_language.h"
 
 namespace cli {
 namespace {

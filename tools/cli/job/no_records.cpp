@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "tools/cli/commands/commands.h"
-#include "tools/cli/output/exit_status.h"
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/job/pass_records.h"
+#include "tools/cli/output/exit_status.h"
 
 namespace cli {
 namespace {

@@ -5,6 +5,7 @@
 #include "host/record_fields/record_fields.h"
 #include "host/texts/added_text.h"
 #include "host/texts/records_text.h"
+#include "host/texts/result_names.h"
 #include "lib/version.h"
 #include "records/image_digest.h"
 #include "records/iso_time.h"
@@ -12,9 +13,8 @@
 #include "records/recorder.h"
 #include "records/sqlite_store.h"
 #include "tools/cli/options/log_settings.h"
-#include "tools/cli/system/interrupts.h"
-#include "host/texts/result_names.h"
 #include "tools/cli/output/output_language.h"
+#include "tools/cli/system/interrupts.h"
 
 namespace cli {
 namespace {

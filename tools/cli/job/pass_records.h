@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/options/job_options.h"
 #include "tools/cli/job/pass_log.h"
+#include "tools/cli/options/job_options.h"
 
 namespace cli {
 

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <memory>
 
-#include "kelpie_api.h"
-#include "tools/cli/output/identity_text.h"
-#include "tools/cli/output/inexact_rate.h"
-#include "platform/serial_port.h"
-#include "platform/tick.h"
 #include "host/texts/added_text.h"
 #include "host/texts/records_text.h"
+#include "kelpie_api.h"
+#include "platform/serial_port.h"
+#include "platform/tick.h"
+#include "tools/cli/output/identity_text.h"
+#include "tools/cli/output/inexact_rate.h"
 #include "tools/cli/output/output_language.h"
 
 namespace cli {

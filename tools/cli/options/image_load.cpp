@@ -6,8 +6,8 @@
 #include "host/image/hex_refusal_text.h"
 #include "host/texts/ui_text.h"
 #include "platform/tick.h"
-#include "tools/cli/job/pass_records.h"
 #include "platform/utf.h"
+#include "tools/cli/job/pass_records.h"
 #include "tools/cli/output/json.h"
 
 namespace cli {

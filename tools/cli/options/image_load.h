@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/image/code_buffer.h"
-#include "tools/cli/output/console_view.h"
 #include "tools/cli/options/job_options.h"
+#include "tools/cli/output/console_view.h"
 
 namespace cli {
 

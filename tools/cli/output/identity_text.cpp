@@ -5,8 +5,8 @@
 
 #include "host/texts/added_text.h"
 #include "platform/utf.h"
-#include "tools/cli/output/output_language.h"
 #include "tools/cli/output/json.h"
+#include "tools/cli/output/output_language.h"
 
 namespace cli {
 namespace {

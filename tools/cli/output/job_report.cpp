@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "host/texts/added_text.h"
+#include "host/texts/result_names.h"
 #include "host/texts/result_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
 #include "tools/cli/job/console_job.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
-#include "host/texts/result_names.h"
 
 namespace cli {
 namespace {

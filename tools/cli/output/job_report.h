@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/output/console_view.h"
-#include "tools/cli/options/image_load.h"
 #include "tools/cli/job/job_events.h"
+#include "tools/cli/options/image_load.h"
 #include "tools/cli/options/job_options.h"
+#include "tools/cli/output/console_view.h"
 
 namespace cli {
 
