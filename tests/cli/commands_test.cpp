@@ -63,6 +63,7 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--repeat", "0", app}, "--repeat"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--lang", "fr", app}, "--lang"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--port", "/dev/null", app}, "given twice"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "--port", "/dev/./null", app}, "are one device"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--option", "WDG_SW", app}, "RZ-310 has no option"},
         {{"update", "--part", "RZ-510", "--port", "/dev/null", "--option", "BOOT0", app}, "its options are"},
         {{"update", "--part", "RZ-510", "--port", "/dev/null", "--erase-by-file-size", app}, "RAM loader"},

@@ -1,7 +1,5 @@
 // Several --port options: a thread per port, one summary, one exit status.
 #include <csignal>
-#include <set>
-#include <unistd.h>
 
 #include "cli_fixture.h"
 
@@ -129,28 +127,6 @@ TEST_F(SeveralPorts, CtrlCStopsEveryPort) {
     EXPECT_EQ(Count(kelpie.Err(), "Update Target =>Stop   ["), 2u) << kelpie.Err();
     const Json doc = ParsedJson(kelpie.Out());
     EXPECT_EQ(doc["summary"]["stopped"].Int(), 2);
-}
-
-// One board under two names: the port that reaches it second is turned away
-// at once, never mixed into the other's exchange.
-TEST_F(SeveralPorts, OneDeviceUnderTwoNamesIsProgrammedByOneOfThem) {
-    const std::string bin = Write("app.bin", Pattern(100, 37));
-    sim::TargetConfig silent;
-    silent.silent = true;
-    sim::VirtualTarget& target = Start(silent);
-    const std::string alias = dir_.File("board");
-    ASSERT_EQ(symlink(target.PortPath().c_str(), alias.c_str()), 0);
-    KelpieProcess kelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "-P", alias, "--json", bin});
-    ASSERT_TRUE(kelpie.WaitForOutput("the port is in use by another program", 60s)) << kelpie.Err();
-    ASSERT_TRUE(kelpie.WaitForOutput("Please repower on DUT", 60s)) << kelpie.Err();
-    kelpie.Signal(SIGINT);
-    EXPECT_EQ(kelpie.Wait().status, 1) << "a stop and a port that did not open differ";
-    EXPECT_EQ(Count(kelpie.Err(), "Update Target =>Stop   ["), 1u) << kelpie.Err();
-    EXPECT_EQ(Count(kelpie.Err(), "Update Target =>Opten COM error   ["), 1u) << kelpie.Err();
-    const Json doc = ParsedJson(kelpie.Out());
-    ASSERT_EQ(doc["runs"].Size(), 2u);
-    std::multiset<std::string> names{doc["runs"][0]["name"].string, doc["runs"][1]["name"].string};
-    EXPECT_EQ(names, (std::multiset<std::string>{"ResultComOpenFailed", "ResultStopped"}));
 }
 
 TEST_F(SeveralPorts, TheLockQuestionOfEachBoardIsAskedOnTheTerminal) {

@@ -71,7 +71,7 @@ TEST_P(LoaderJob, ProgramsTheImageAndTheOptionWords) {
         EXPECT_EQ(job_.checkRate, 9600) << "the handshake rate is the boot ROM's";
         EXPECT_EQ(progress_, int16_t((19 * 25600) / 5000)) << "the last store counts the blocks before the last";
         EXPECT_EQ(target_->SessionCount(), 3u) << "three passes, each with a fresh loader";
-        EXPECT_EQ(target_->FinishCount(), 3u) << "each ends with a restart";
+        EXPECT_EQ(FinishesSeen(3u), 3u) << "each ends with a restart";
         TearDown();
         boxes_.Clear();
     }
@@ -134,7 +134,8 @@ TEST_P(LoaderJob, FailuresAndWhichCodeWins) {
         StartRz510(config);
         job_.options[0] = 1;  // no question
         EXPECT_EQ(Update(Pattern(700)), c.result) << c.what;
-        EXPECT_EQ(target_->FinishCount(), IsAdapter() ? c.restartsOnAdapter : c.restartsOnPort) << c.what;
+        const uint32_t restarts = IsAdapter() ? c.restartsOnAdapter : c.restartsOnPort;
+        EXPECT_EQ(FinishesSeen(restarts), restarts) << c.what;
         EXPECT_EQ(job_.checkRate, 9600);
         TearDown();
     }
@@ -153,7 +154,7 @@ TEST_P(LoaderJob, OptionWordFailuresSayWhatWentWrong) {
         EXPECT_EQ(Update(Pattern(300)), ResultLockFailed);
         EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{c.note}) << "and no lock question after it";
         EXPECT_FALSE(target_->Protected());
-        EXPECT_EQ(target_->FinishCount(), IsAdapter() ? 2u : 3u) << "the final restart is tried";
+        EXPECT_EQ(FinishesSeen(IsAdapter() ? 2u : 3u), IsAdapter() ? 2u : 3u) << "the final restart is tried";
         TearDown();
         boxes_.Clear();
     }
@@ -172,7 +173,7 @@ TEST_P(LoaderJob, NoTargetAndASlowRestart) {
     StartRz510(slow);
     job_.options[0] = 1;
     EXPECT_EQ(Update(Pattern(10)), ResultNoDevice);
-    EXPECT_EQ(target_->FinishCount(), 1u);
+    EXPECT_EQ(FinishesSeen(1u), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, LoaderJob, kAllLinkKinds, KindName);

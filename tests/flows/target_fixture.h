@@ -94,6 +94,14 @@ protected:
         return *target_;
     }
 
+    // The target's finishes once it has read what was sent, waiting (bounded)
+    // for `expected`: a call returns as its last bytes leave the host, which
+    // may be before the target has read them.
+    uint32_t FinishesSeen(uint32_t expected) const {
+        target_->WaitUntil([expected](const sim::TargetView& v) { return v.finishes >= expected; }, 20s);
+        return target_->FinishCount();
+    }
+
     static int32_t PartIndexOf(const std::string& name) {
         PartInfo* parts = nullptr;
         const int32_t n = GetBodyInfo(&parts);

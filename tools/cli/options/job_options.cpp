@@ -9,6 +9,7 @@
 
 #include "kelpie_api.h"
 #include "tools/cli/options/rate_rules.h"
+#include "tools/cli/system/port_identity.h"
 
 namespace cli {
 namespace {
@@ -284,12 +285,19 @@ bool CheckPortsAndFiles(const JobOptions& options, const Gathered& gathered, boo
         error = "--port is missing (a serial device, VB40 or VB60; 'kelpie ports' lists them)";
         return false;
     }
+    std::vector<std::string> devices;
+    for (const std::string& port : options.ports) devices.push_back(PortIdentity(port));
     for (size_t a = 0; a < options.ports.size(); ++a)
-        for (size_t b = a + 1; b < options.ports.size(); ++b)
+        for (size_t b = a + 1; b < options.ports.size(); ++b) {
             if (options.ports[a] == options.ports[b]) {
                 error = "--port " + options.ports[a] + " is given twice";
                 return false;
             }
+            if (devices[a] == devices[b]) {
+                error = "--port " + options.ports[a] + " and --port " + options.ports[b] + " are one device";
+                return false;
+            }
+        }
     if (!dump && gathered.imageTexts.empty()) {
         error = "no image file given (FILE or FILE@0xOFFSET; several are merged in order)";
         return false;
