@@ -76,6 +76,9 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         {{"hex2bin", "--port", "/dev/null", "-o", "x", app}, "not an option"},
         {{"hex2bin", "--json", "-o", "-", app}, "standard output"},
         {{"hex2bin", "-o", "x", app + "@data"}, "@data needs --part"},
+        {{"log", "-q"}, "'-q' is not an option of log"},
+        {{"log", "-v", "--json"}, "'-v' is not an option of log"},
+        {{"log", "--foo"}, "unknown option '--foo'"},
     };
     for (const auto& [args, text] : cases) {
         const Finished run = RunKelpie(args);

@@ -144,5 +144,17 @@ TEST_F(Ports, IgnoresARuntimeFolderOfAnotherUser) {
     EXPECT_EQ(run.out.find("virtual target"), std::string::npos) << run.out;
 }
 
+// A folder others may write to could have been filled by anyone.
+TEST_F(Ports, IgnoresARuntimeFolderOthersMayWrite) {
+    testsupport::PseudoTerminal device;
+    Announce("sim-6.port", device.SlavePath(), "RZ-310", getpid());
+    ASSERT_EQ(chmod(Folder().c_str(), 0777), 0);
+    const Finished run = RunKelpie({"ports"}, RunOptions().WithRuntime(runtime_));
+    EXPECT_EQ(run.out.find("virtual target"), std::string::npos) << run.out;
+    ASSERT_EQ(chmod(Folder().c_str(), 0700), 0);
+    const Finished own = RunKelpie({"ports"}, RunOptions().WithRuntime(runtime_));
+    EXPECT_NE(own.out.find("virtual target"), std::string::npos) << own.out;
+}
+
 }  // namespace
 }  // namespace clitest

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,20 @@ TEST(PortAnnouncement, RefusesAFolderThatIsNotAFolder) {
     sim::PortAnnouncement announcement("/dev/null", "RZ-310");
     EXPECT_FALSE(announcement.Ok());
     EXPECT_FALSE(announcement.Error().empty());
+}
+
+// A folder of ours that others may write to is closed before it is used.
+TEST(PortAnnouncement, ClosesAFolderOpenToOthers) {
+    TempDir dir;
+    ScopedEnv env("XDG_RUNTIME_DIR", dir.Path().c_str());
+    const std::filesystem::path folder = dir.Path() / "kelpie";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    sim::PortAnnouncement announcement("/dev/null", "RZ-310");
+    ASSERT_TRUE(announcement.Ok()) << announcement.Error();
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace

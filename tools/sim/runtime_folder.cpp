@@ -26,6 +26,12 @@ bool EnsurePrivateFolder(const std::filesystem::path& folder, std::string& error
         error = folder.string() + " is not a folder of this user";
         return false;
     }
+    // Ours, but open to others (made so by hand, or by an older umask): closed
+    // again, as readers refuse it otherwise.
+    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) {
+        error = folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

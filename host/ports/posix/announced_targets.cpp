@@ -28,8 +28,11 @@ std::vector<AnnouncedTarget> ListAnnouncedTargets() {
     std::vector<AnnouncedTarget> targets;
     const std::string folder = AnnouncementFolder();
     struct stat st {};
-    // Someone else's folder could announce any device under a friendly name.
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return targets;
+    // Someone else's folder, or one others may write to, could announce any
+    // device under a friendly name.
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return targets;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();

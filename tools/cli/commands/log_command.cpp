@@ -43,6 +43,21 @@ bool ParseCount(const std::string& text, uint64_t& value) {
     return true;
 }
 
+bool TakesValue(const std::string& arg) {
+    for (const char* name : {"--log", "--lang", "--since", "--until", "--part", "--port", "--station", "--result",
+                             "--serial", "--limit", "--output", "-o"})
+        if (arg == name) return true;
+    return false;
+}
+
+// Options of dump, info and update that people may carry over to log.
+bool KnownElsewhere(const std::string& arg) {
+    for (const char* name : {"-q", "--quiet", "-v", "--verbose", "-p", "-P", "--no-log", "--repeat", "--baud",
+                             "--check-rate", "--wait", "--lock", "--no-lock"})
+        if (arg == name) return true;
+    return false;
+}
+
 bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
     size_t i = 0;
     o.language = LanguageFromLocale();
@@ -60,6 +75,12 @@ bool ParseLogOptions(const Arguments& args, LogOptions& o, std::string& error) {
         } else if (arg != "--json" && arg != "--csv" && arg != "-h" && arg != "--help") {
             if (!arg.starts_with("-")) {
                 error = "'" + arg + "' is not an option of log (the sub-commands are report and summary, first)";
+                return false;
+            }
+            // Name what is wrong with an option log does not know before
+            // asking for a value it would never take.
+            if (!TakesValue(arg)) {
+                error = KnownElsewhere(arg) ? "'" + arg + "' is not an option of log" : "unknown option '" + arg + "'";
                 return false;
             }
             if (i + 1 >= args.size()) {
