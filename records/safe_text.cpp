@@ -92,7 +92,23 @@ std::string VisibleText(std::string_view text) {
 }
 
 std::string CsvCell(std::string_view text) {
-    const std::string valid = ValidUtf8(text);
+    // A listing to a terminal must not ring it or move its cursor: control
+    // characters are shown as the listing shows them, but for the tab and the
+    // line feed, which a cell may hold.
+    const std::string utf8 = ValidUtf8(text);
+    std::string valid;
+    valid.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    Walk(
+        utf8,
+        [&](size_t at, size_t length) {
+            const uint32_t c = CodePoint(p + at, length);
+            const bool control = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+            if (!control) valid.append(utf8.substr(at, length));
+            else
+                for (size_t k = 0; k < length; ++k) AppendHexByte(valid, p[at + k]);
+        },
+        [](size_t, size_t) {});
     const bool formula = !valid.empty() && std::string_view("=+-@\t\r").find(valid[0]) != std::string_view::npos;
     if (!formula && valid.find_first_of(",\"\n\r") == std::string::npos) return valid;
     std::string out = formula ? "\"'" : "\"";

@@ -17,9 +17,10 @@ std::string ValidUtf8(std::string_view text);
 // bytes that are not UTF-8 are shown as \xNN.
 std::string VisibleText(std::string_view text);
 
-// One CSV cell: valid UTF-8, quoted where needed. A cell a spreadsheet would
-// take for a formula (it begins with = + - @, a tab or a carriage return) is
-// shown as text: quoted, with an apostrophe in front.
+// One CSV cell: valid UTF-8, quoted where needed, control characters but the
+// tab and the line feed shown as \xNN. A cell a spreadsheet would take for a
+// formula (it begins with = + - @ or a tab) is shown as text: quoted, with an
+// apostrophe in front.
 std::string CsvCell(std::string_view text);
 
 }  // namespace records

@@ -26,8 +26,8 @@ TEST(SafeText, EachWriterGetsTextItsReaderCannotMisread) {
         {"\xED\xA0\x80", fffd + fffd + fffd, "\\xED\\xA0\\x80", fffd + fffd + fffd},
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd, "\\xF4\\x90\\x80\\x80", fffd + fffd + fffd + fffd},
         // Terminal control: escape sequences, bell, DEL and C1 controls are shown.
-        {"\x1B[2J\x07", "\x1B[2J\x07", "\\x1B[2J\\x07", "\x1B[2J\x07"},
-        {"a\x7F\xC2\x9B" "b", "a\x7F\xC2\x9B" "b", "a\\x7F\\xC2\\x9Bb", "a\x7F\xC2\x9B" "b"},
+        {"\x1B[2J\x07", "\x1B[2J\x07", "\\x1B[2J\\x07", "\\x1B[2J\\x07"},
+        {"a\x7F\xC2\x9B" "b", "a\x7F\xC2\x9B" "b", "a\\x7F\\xC2\\x9Bb", "a\\x7F\\xC2\\x9Bb"},
         // Spreadsheet formulas become text; quotes and separators are quoted.
         {"=HYPERLINK(\"http://x\",\"y\")", "=HYPERLINK(\"http://x\",\"y\")", "=HYPERLINK(\"http://x\",\"y\")",
          "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
@@ -35,7 +35,8 @@ TEST(SafeText, EachWriterGetsTextItsReaderCannotMisread) {
         {"-2+3", "-2+3", "-2+3", "\"'-2+3\""},
         {"@SUM(A1)", "@SUM(A1)", "@SUM(A1)", "\"'@SUM(A1)\""},
         {"\tx", "\tx", "\\x09x", "\"'\tx\""},
-        {"\rx", "\rx", "\\x0Dx", "\"'\rx\""},
+        {"\rx", "\rx", "\\x0Dx", "\\x0Dx"},
+        {"a\nb", "a\nb", "a\\x0Ab", "\"a\nb\""},  // a cell may hold lines
         {"a,b", "a,b", "a,b", "\"a,b\""},
         {"", "", "", ""},
     };
