@@ -85,7 +85,8 @@ KelpieProcess::KelpieProcess(const std::vector<std::string>& args, const RunOpti
             dup2(errPipe[1], STDERR_FILENO);
         }
         if (!outFile.empty()) dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-        if (!errFile.empty()) dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        if (errFile == "-") close(STDERR_FILENO);
+        else if (!errFile.empty()) dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
         if (options.user) {
             const gid_t group = *options.user;
             if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.user) != 0) _exit(126);

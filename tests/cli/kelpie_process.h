@@ -23,7 +23,7 @@ struct RunOptions {
     std::optional<uid_t> user;     // run as this user (and its group); needs root
     std::string program;           // another kelpie than the built one
     std::string stdoutFile;        // standard output into this file (/dev/full...) rather than a pipe
-    std::string stderrFile;        // the same for standard error
+    std::string stderrFile;        // the same for standard error; "-": closed
 
     RunOptions& WithEnv(const std::string& entry) { return env.push_back(entry), *this; }
     RunOptions& WithRuntime(const std::string& dir) { return runtimeDir = dir, *this; }

@@ -30,7 +30,13 @@ TEST_F(LineFaults, OutputThatDoesNotArriveIsAFailure) {
                   std::string::npos)
             << full.err;
         EXPECT_EQ(RunKelpie(args, RunOptions().OutputTo("/dev/null")).ended.status, 0);
+        // Nothing was meant for standard error (log has a note for it, on an
+        // empty file): started without it, nothing is lost.
+        if (args[0] != "log") {
+            EXPECT_EQ(RunKelpie(args, RunOptions().ErrorsTo("-")).ended.status, 0);
+        }
     }
+    EXPECT_EQ(RunKelpie({"flash"}, RunOptions().ErrorsTo("-")).ended.status, 74) << "the usage error had to go there";
     // Standard error too: a usage error nobody can read is still not a success of 64.
     EXPECT_EQ(RunKelpie({"flash"}, RunOptions().ErrorsTo("/dev/full")).ended.status, 74);
 }

@@ -12,6 +12,7 @@
 #include "tools/cli/output/json.h"
 #include "tools/cli/system/command_line.h"
 #include "tools/cli/system/interrupts.h"
+#include "tools/cli/system/open_files.h"
 
 namespace cli {
 namespace {
@@ -93,6 +94,7 @@ int Run(int argc, char** argv) {
 }  // namespace cli
 
 int main(int argc, char** argv) {
+    cli::ReserveStandardStreams();
     cli::IgnoreBrokenPipes();
     std::vector<std::string> args = cli::CommandLineArguments(argc, argv);
     std::vector<char*> pointers;

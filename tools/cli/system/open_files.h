@@ -1,5 +1,6 @@
-// Room for many ports' files in one process: each port holds its device, the
-// pipes its waits are woken through and its connection to the log.
+// The process's files: room for many ports (each holds its device, the pipes
+// its waits are woken through and its connection to the log), and standard
+// streams it was started without.
 #pragma once
 
 #include <cstddef>
@@ -10,5 +11,11 @@ namespace cli {
 // when `ports` ports may need more than the limit allows. Nothing where
 // there is no such limit.
 void AllowManyOpenFiles(size_t ports);
+
+// A standard stream the process was started without is opened on a device
+// that takes nothing (input reads nothing; a write fails, as it would have
+// failed on the closed stream), so that no file this process opens later
+// takes its number and receives its lines. Called first.
+void ReserveStandardStreams();
 
 }  // namespace cli
