@@ -86,13 +86,14 @@ TEST_F(LineFaults, AnImageThatIsNoFileIsRefusedAtOnce) {
 }
 
 // 22.1184 MHz / 32 / 102400 = 6.75: the divisor 7 makes 98743 bit/s, 3.6 % off,
-// where a UART reads within 2 %.
+// where a UART reads within 2 %. A serial port is offered the nearest round
+// rates that work (100000 is 1.3 % off; 115200 is exact), an adapter its own.
 TEST_F(LineFaults, ARateTheClockCannotMakeIsRefusedBeforeTheSwitch) {
     const std::string bin = Write("app.bin", Pattern(600, 71));
     struct Case {
         std::string port, variable, nearest;
     };
-    for (const Case& c : {Case{"", "", "76800, 115200"}, Case{"VB40", "HOPWIRE_PORT", "57600, 115200"}}) {
+    for (const Case& c : {Case{"", "", "100000, 115200"}, Case{"VB40", "HOPWIRE_PORT", "57600, 115200"}}) {
         SCOPED_TRACE(c.port);
         sim::VirtualTarget target(sim::TargetConfig{});
         ASSERT_TRUE(target.Ok());
