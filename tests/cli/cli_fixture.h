@@ -29,6 +29,12 @@ inline Bytes Pattern(size_t n, uint8_t seed) {
     return out;
 }
 
+// The image with `count` bytes at `at` left blank, where a serial number goes.
+inline Bytes WithBlankSlot(Bytes image, size_t at, size_t count) {
+    for (size_t k = at; k < at + count && k < image.size(); ++k) image[k] = 0xFF;
+    return image;
+}
+
 class CliTest : public ::testing::Test {
 protected:
     CliTest() {

@@ -164,7 +164,7 @@ TEST_F(LineFaults, AnAdapterLostInTheHandshakeIsNamedWithTheResultsText) {
 // Another process holds the log: every board is programmed all the same, its
 // record waits in the spool, and arrives once when the log is free again.
 TEST_F(LineFaults, ABusyLogNeverHoldsABoard) {
-    const std::string bin = Write("app.bin", Pattern(600, 74));
+    const std::string bin = Write("app.bin", WithBlankSlot(Pattern(600, 74), 0x10, 4));
     sim::VirtualTarget& target = Start();
     ASSERT_EQ(RunKelpie({"info", "-p", "RZ-310", "-P", target.PortPath(), "--log", Db()}, Data()).ended.status, 0);
     sqlite3* holder = nullptr;

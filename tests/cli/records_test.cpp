@@ -128,7 +128,7 @@ TEST_F(Records, FailuresAndDumpsAreRecordedAndTheFiltersFindThem) {
 // Eight boards at once, one serial number each, in each board's own image;
 // the file keeps its bytes.
 TEST_F(Records, EightPortsGetEightNumbers) {
-    const Bytes image = Pattern(0x300, 43);
+    const Bytes image = WithBlankSlot(Pattern(0x300, 43), 0x200, 4);
     const std::string bin = Write("app.bin", image);
     std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--log", Db(), "--serial-number", "7000:5",
                                      "--serial-address", "0x200", "--serial-format", "u32le", "--json", bin};
@@ -162,7 +162,7 @@ TEST_F(Records, EightPortsGetEightNumbers) {
 // Two runs at once on one station, each board after board: no number twice,
 // and a failed board keeps its number.
 TEST_F(Records, TwoRunsAtOnceNeverShareANumber) {
-    const std::string bin = Write("app.bin", Pattern(0x400, 44));
+    const std::string bin = Write("app.bin", WithBlankSlot(Pattern(0x400, 44), 0x100, 6));
     sim::TargetConfig stuck;
     stuck.deviceId = 0xC017;  // each of its passes fails after the number was taken
     std::vector<std::unique_ptr<KelpieProcess>> runs;
@@ -216,6 +216,10 @@ TEST_F(Records, SerialOptionsAreCheckedBeforeAnyBoard) {
         {{"--serial-number", "1", "--serial-format", "u32le"}, "go together"},
         {{"--serial-number", "1", "--serial-address", "0x100", "--serial-format", "u16"}, "expected u32le"},
         {{"--serial-number", "1", "--serial-address", "0x100", "--serial-format", "u32le", "--no-log"}, "drop --no-log"},
+        // The image's own bytes (it has 100 of them) are not a place for a number.
+        {{"--serial-number", "1", "--serial-address", "0x60", "--serial-format", "u32le"},
+         "the image has data at 0x60, which the serial number would overwrite"},
+        {{"--serial-overwrite"}, "--serial-overwrite goes with --serial-number"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = base;
@@ -225,6 +229,15 @@ TEST_F(Records, SerialOptionsAreCheckedBeforeAnyBoard) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
     EXPECT_EQ(target.SessionCount(), 0u);
+    // Told to, the number replaces the image's bytes in that board's copy.
+    std::vector<std::string> args = base;
+    for (const char* a : {"--serial-number", "258", "--serial-address", "0x60", "--serial-format", "u32le",
+                          "--serial-overwrite"})
+        args.push_back(a);
+    ASSERT_EQ(RunKelpie(args).ended.status, 0);
+    ASSERT_TRUE(SawPasses(target, 1));
+    const Bytes flash = target.Flash();
+    EXPECT_EQ(Bytes(flash.begin() + 0x60, flash.begin() + 0x64), (Bytes{0x02, 0x01, 0, 0}));
 }
 
 // A log that cannot take records: said once, the boards programmed all the
@@ -282,7 +295,7 @@ TEST_F(Records, TwoStationsOnOneServer) {
     testsupport::PostgresServer server;
     if (!server.Missing().empty()) GTEST_SKIP() << server.Missing();
     ASSERT_TRUE(server.Problem().empty()) << server.Problem();
-    const std::string bin = Write("app.bin", Pattern(0x300, 47));
+    const std::string bin = Write("app.bin", WithBlankSlot(Pattern(0x300, 47), 0x10, 8));
     std::vector<std::unique_ptr<KelpieProcess>> stations;
     for (const char* station : {"line-1", "line-2"}) {
         std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--log", server.Url(), "--station",

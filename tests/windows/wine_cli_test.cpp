@@ -159,7 +159,7 @@ TEST_F(WineCli, AdaptersAreReachedThroughTheirOverrideVariables) {
 TEST_F(WineCli, EightBoardsAtOnceEachWithItsSerialNumber) {
     if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
     constexpr size_t kBoards = 8;
-    const Bytes image = Pattern(0x300, 38);
+    const Bytes image = WithBlankSlot(Pattern(0x300, 38), 0x100, 4);
     const std::string bin = Write("app.bin", image);
     const std::string db = dir_.File("line.db");
     std::vector<std::unique_ptr<winetest::WinePort>> coms;
@@ -241,7 +241,7 @@ TEST_F(WineCli, CtrlCDuringSeveralPortsStopsEveryPort) {
 // report's page.
 TEST_F(WineCli, UpdatesKeepRecordsAndSerialNumbersInALogFile) {
     if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
-    const Bytes image = Pattern(0x300, 35);
+    const Bytes image = WithBlankSlot(Pattern(0x300, 35), 0x200, 4);
     const std::string bin = Write("app.bin", image);
     const std::string db = dir_.File("line.db");
     for (int k = 0; k < 2; ++k) {
@@ -283,7 +283,7 @@ TEST_F(WineCli, UpdatesKeepRecordsAndSerialNumbersInALogFile) {
 // Two kelpie.exe at once on one log file, board after board: no number twice.
 TEST_F(WineCli, TwoRunsAtOnceOnOneLogFileNeverShareANumber) {
     if (!kWindowsRecords) GTEST_SKIP() << "this Windows build keeps no production records";
-    const std::string bin = Write("app.bin", Pattern(0x300, 36));
+    const std::string bin = Write("app.bin", WithBlankSlot(Pattern(0x300, 36), 0x100, 4));
     const std::string db = dir_.File("line.db");
     const auto args = [&](const std::string& port) {
         return std::vector<std::string>{KELPIE_EXE, "update", "-p", "RZ-310", "-P", port, "--no-lock", "--log", db,

@@ -112,6 +112,7 @@ const char* UpdateUsage() {
            "  --serial-address ADDR where the number goes in each board's copy of the\n"
            "                        image (0x hexadecimal or decimal)\n"
            "  --serial-format FMT   u32le, u32be, ascii:N (N decimal digits) or hex:N\n"
+           "  --serial-overwrite    let the number replace image data there (else refused)\n"
            "  --log FILE|URL        keep the record of each pass in this SQLite file or on\n"
            "                        this PostgreSQL server (postgresql://...); default:\n"
            "                        Setting.ini's [Log] Target, else\n"

@@ -129,6 +129,7 @@ struct Gathered {
     bool eraseByFileSize = false;
     bool externalReset = false;
     std::string serialStart, serialAddress, serialFormat;
+    bool serialOverwrite = false;
 };
 
 // One option as met on the line. `arg` is the name as typed (long or short,
@@ -247,6 +248,8 @@ constexpr OptionRow kOptions[] = {
      [](const Given& g) -> std::string { g.gathered.serialAddress = g.value; return {}; }},
     {"--serial-format", nullptr, true, kUpdate,
      [](const Given& g) -> std::string { g.gathered.serialFormat = g.value; return {}; }},
+    {"--serial-overwrite", nullptr, false, kUpdate,
+     [](const Given& g) -> std::string { g.gathered.serialOverwrite = true; return {}; }},
     // hex2bin has no steps for -v to show; -q still quiets it.
     {"--quiet", "-q", false, kAll, [](const Given& g) { return SetVerbosity(g, -1); }},
     {"--verbose", "-v", false, kBoards, [](const Given& g) { return SetVerbosity(g, 1); }},
@@ -424,6 +427,10 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
         if (!ParseSerialOption(gathered.serialStart, gathered.serialAddress, gathered.serialFormat, *options.part,
                                options, error))
             return false;
+        options.serial->overwrite = gathered.serialOverwrite;
+    } else if (gathered.serialOverwrite) {
+        error = "--serial-overwrite goes with --serial-number";
+        return false;
     }
     if (options.logTarget.size() && options.noLog) {
         error = "--log and --no-log contradict each other";

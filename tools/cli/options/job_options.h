@@ -26,6 +26,7 @@ struct SerialOption {
     uint64_t step = 1;
     uint32_t address = 0;  // offset in the code buffer
     records::SerialFormat format;
+    bool overwrite = false;  // --serial-overwrite: image bytes there may be replaced
 };
 
 struct JobOptions {
