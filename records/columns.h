@@ -1,5 +1,6 @@
 // How the list fields of a record are kept in one text column, the same in
-// every store: option flags joined by ",", file names one per line.
+// every store: option flags joined by ",", file names one per line (or, for
+// names a line cannot hold, as a JSON array of strings).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "record_samples.h"
+#include "records/columns.h"
 #include "records/sqlite_schema.h"
 #include "records/sqlite_store.h"
 #include "support/temp_dir.h"
@@ -52,6 +53,32 @@ TEST_F(SqliteStoreTest, EveryFieldComesBackAndARepeatedIdIsKeptOnce) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+// Any file name survives the store: a line break, quotes, a Windows path.
+// Lists kept the old way (a name a line) read as before.
+TEST_F(SqliteStoreTest, EveryFileNameComesBack) {
+    Outcome opened;
+    auto store = OpenSqliteStore(dir_.File("production.db"), &opened);
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    const std::vector<std::vector<std::string>> lists = {
+        {"app.hex", "data.bin@0x7000"},
+        {"new\nline.bin", "C:\\dir\\app.hex"},
+        {"[\"x\"]"},
+        {"a\"b\\c\x01.bin", "\xE7\xBA\xBF.hex"},
+    };
+    for (size_t k = 0; k < lists.size(); ++k) {
+        EXPECT_EQ(SplitFiles(JoinFiles(lists[k])), lists[k]) << k;
+        Record r = BareRecord("22222222-0000-4000-8000-00000000000" + std::to_string(k), kNoon + int64_t(k));
+        r.files = lists[k];
+        ASSERT_TRUE(store->Append(r).ok());
+    }
+    std::vector<Record> back;
+    ASSERT_TRUE(store->Query({}, back).ok());
+    ASSERT_EQ(back.size(), lists.size());
+    for (size_t k = 0; k < lists.size(); ++k) EXPECT_EQ(back[k].files, lists[k]) << k;
+    EXPECT_EQ(JoinFiles(lists[0]), "app.hex\ndata.bin@0x7000") << "ordinary names are kept as before";
+    EXPECT_EQ(SplitFiles("C:\\new\\app.hex\nb.bin"), (std::vector<std::string>{"C:\\new\\app.hex", "b.bin"}));
 }
 
 TEST_F(SqliteStoreTest, Filters) {
