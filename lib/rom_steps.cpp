@@ -11,6 +11,9 @@ namespace {
 
 // Sends a frame and turns the reply into 0 (0x00), 1 (anything else) or 103.
 uint16_t CommandWithReply(JobContext& job, uint8_t command, const uint8_t parameters[5], uint32_t pauseMs) {
+    // Every command that waits for a reply changes the chip (erase, reset
+    // configuration, lock): a stop seen before it sends nothing.
+    if (StopRequested(job.request)) return StepStopped;
     if (SendCommandFrame(job, command, parameters) != StepDone) return StepWriteFailed;
     const uint16_t reply = RomAwaitAck(job, pauseMs);
     if (reply == StepStopped) return StepStopped;

@@ -1,6 +1,7 @@
 // UpdateMCU: handshake, the lock question, the identity and speed checks,
 // then the programming steps in a fixed order; the first failure decides.
 #include "lib/boot_protocol.h"
+#include "lib/job_cells.h"
 #include "lib/jobs.h"
 #include "lib/link.h"
 #include "lib/part_catalogue.h"
@@ -59,6 +60,9 @@ uint16_t UpdateFlow(JobContext& job, bool verify, ProgramTally* tally) {
     bool within = false;
     BaudRateMade(target.clockHz, row->clockMode, rate, &within);
     if ((request->modeFlags & ModeRefuseInexactRate) && !within) return FinishWith(job, ResultBaudTooHigh);
+    // A stop asked for by now (at the lock question, say) ends the job before
+    // the rate switch: with the result a stop around the erase always had.
+    if (StopRequested(request)) return FinishWith(job, ResultEraseFailed);
     ReportStep(job, KelpieStepRate, rate);
     if (RomSwitchBaud(job, rate) != StepDone) return FinishWith(job, ResultSyncFailed);
     ReportStep(job, KelpieStepErase);

@@ -9,6 +9,7 @@
 #include "app/jobs/library_call.h"
 #include "app/jobs/message_line.h"
 #include "app/jobs/prompt_cycle.h"
+#include "host/texts/result_names.h"
 #include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "platform/tick.h"
@@ -114,7 +115,8 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
                 ShowProgress(host, call, job);
         }
         call.Join();
-        const uint16_t result = call.Result();
+        // The operator's Stop is a stop, whichever step it ended.
+        const uint16_t result = runner.StopRequested() ? uint16_t(AfterOperatorStop(call.Result())) : call.Result();
         JobPassFacts facts = PassFactsOf("update", settings, job, image, startedMs, start, result);
         facts.files = files;
         host.KeepRecord(facts);

@@ -30,4 +30,15 @@ std::string ResultName(int32_t code) {
     }
 }
 
+int32_t AfterOperatorStop(int32_t code) {
+    switch (code) {
+        case ResultSyncFailed:
+        case ResultLockFailed:
+        case ResultEraseFailed:
+        case ResultRegisterFailed:
+        case ResultProgramFailed: return ResultStopped;
+        default: return code;
+    }
+}
+
 }  // namespace kelpie

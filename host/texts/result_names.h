@@ -9,4 +9,9 @@ namespace kelpie {
 // "ResultPass" for 101 and so on; "Result<code>" for a code without a name.
 std::string ResultName(int32_t code);
 
+// What a pass that its operator asked to stop ended with: a step that
+// failed because of the stop (the library ends it before it touches the
+// chip) is the stop itself; anything else stays as it is.
+int32_t AfterOperatorStop(int32_t code);
+
 }  // namespace kelpie

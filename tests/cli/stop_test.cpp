@@ -224,6 +224,24 @@ TEST_F(LockQuestion, IsAskedOnTheTerminal) {
     }
 }
 
+// Ctrl-C at the lock question stops the job before anything changes the
+// chip: no rate switch, no erase, only the closing bytes; the pass is a stop.
+TEST_F(LockQuestion, CtrlCThereChangesNothing) {
+    const std::string bin = Write("app.bin", Pattern(2000, 28));
+    sim::VirtualTarget& target = Start();
+    KelpieProcess kelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--json", bin},
+                         RunOptions().OnTerminal());
+    ASSERT_TRUE(kelpie.WaitForOutput("DUT is currently Unlock, do you want to Lock ? [y/N] "));
+    kelpie.Signal(SIGINT);
+    const Ended ended = kelpie.Wait();
+    EXPECT_EQ(ended.status, 3) << kelpie.Out();
+    EXPECT_NE(kelpie.Out().find("Update Target =>Stop   ["), std::string::npos) << kelpie.Out();
+    ASSERT_TRUE(target.WaitForEvent(sim::EventKind::Finished, 30s)) << "the closing bytes";
+    EXPECT_FALSE(target.WaitForEvent(sim::EventKind::BaudSwitched, 0ms));
+    EXPECT_FALSE(target.WaitForEvent(sim::EventKind::Erased, 0ms));
+    EXPECT_FALSE(target.WaitForEvent(sim::EventKind::Command, 0ms)) << "no frame at all";
+}
+
 TEST_F(LockQuestion, IsAnsweredByTheCommandLineOrNoWithoutATerminal) {
     const std::string bin = Write("app.bin", Pattern(2000, 27));
     struct Case {

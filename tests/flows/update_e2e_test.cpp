@@ -276,6 +276,32 @@ TEST_P(UpdateJob, TheLockQuestion) {
     EXPECT_EQ(boxes_.Texts().size(), 1u) << "a locked target is not asked about again";
 }
 
+// A stop asked for while the lock question is open (by the operator who sees
+// it) ends the job before the lock, the rate switch and the erase, answered
+// either way: only the closing bytes go out, with the result a stop around
+// that step has always had.
+TEST_P(UpdateJob, AStopAtTheLockQuestionChangesNothing) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Start();
+        struct Asked {
+            int32_t* stop;
+            bool yes;
+        } asked{job_.stopFlag, yes};
+        KelpieSetJobMessageBoxHandler(&job_, [](void* context, const char16_t*, uint32_t) -> int32_t {
+            auto* a = static_cast<Asked*>(context);
+            std::atomic_ref<int32_t>(*a->stop).store(1);
+            return a->yes ? MessageBoxIdYes : MessageBoxIdNo;
+        }, &asked);
+        EXPECT_EQ(Update(Pattern(3000)), yes ? ResultLockFailed : ResultEraseFailed);
+        KelpieSetJobMessageBoxHandler(&job_, nullptr, nullptr);
+        ASSERT_TRUE(target_->WaitForEvent(EventKind::Finished, 20s)) << "the closing bytes";
+        EXPECT_EQ(CountEvents(target_->Events(), EventKind::Command), 0u) << "no frame at all";
+        EXPECT_FALSE(target_->Protected());
+        EXPECT_EQ(target_->Flash()[0], 0xFF);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flows, UpdateJob, kAllLinkKinds, KindName);
 
 // The question's language comes from the settings file in the current folder.

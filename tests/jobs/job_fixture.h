@@ -186,6 +186,9 @@ protected:
         return boxes_;
     }
     void AnswerLockQuestion(bool yes) { answerYes_ = yes; }
+    // The next message box is answered only after this button was clicked
+    // (Stop, while the box is up).
+    void ClickAtNextBox(int button) { clickAtBox_ = button; }
 
     std::string Screenshot(const std::string& name) const { return std::string(KELPIE_SCREENSHOT_DIR) + "/" + name; }
 
@@ -200,6 +203,7 @@ private:
     ui::PromptAnswer Answer(const ui::Prompt& p) {
         switch (p.kind) {
             case ui::Prompt::Kind::MessageBox: {
+                if (const int button = std::exchange(clickAtBox_, 0)) uit::Click(*window_, button);
                 std::lock_guard lock(boxesMutex_);
                 boxes_.push_back({p.text, p.style});
                 return {answerYes_ ? ui::IDYES : ui::IDNO, std::nullopt};
@@ -219,6 +223,7 @@ private:
     mutable std::mutex boxesMutex_;
     std::vector<Box> boxes_;
     bool answerYes_ = false;
+    int clickAtBox_ = 0;
 };
 
 }  // namespace job_test

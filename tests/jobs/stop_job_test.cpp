@@ -38,6 +38,27 @@ TEST_F(StopJob, StopDuringThePromptEndsWithStop) {
     }
 }
 
+// Stop while the lock question is up: nothing more reaches the chip (no rate
+// switch, no erase), and the pass ends as a stop, not as a failed step.
+TEST_F(StopJob, StopAtTheLockQuestionChangesNothing) {
+    for (const int button : {IDC_UPDATE, IDC_RE_UPDATE}) {
+        SCOPED_TRACE(button);
+        StartTarget();
+        Open("RZ-310");
+        LoadImage(Pattern(3000));
+        ClickAtNextBox(button);
+        RunJob(button);
+        const std::string name = button == IDC_UPDATE ? "Update Target" : "Repeat Update";
+        EXPECT_NE(Pane().find(" - " + name + " =>Stop   ["), std::string::npos) << Pane();
+        ASSERT_TRUE(target_->WaitForEvent(sim::EventKind::Finished, 20s)) << "the closing bytes";
+        EXPECT_FALSE(target_->WaitForEvent(sim::EventKind::Erased, 0ms));
+        EXPECT_FALSE(target_->WaitForEvent(sim::EventKind::BaudSwitched, 0ms));
+        EXPECT_EQ(target_->Flash()[0], 0xFF);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(StopJob, ThePromptBlinks) {
     sim::TargetConfig silent;
     silent.silent = true;

@@ -33,6 +33,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
     if (update && updating && kind == LibraryJob::UpdateVerified) update->flags |= KelpieUpdateVerify;
     if (limits.timedOut) *limits.timedOut = false;
     if (limits.fellSilent) *limits.fellSilent = false;
+    if (limits.stopAsked) *limits.stopAsked = false;
     const uint64_t giveUpAt = limits.waitMs ? platform::MonotonicMs() + limits.waitMs : 0;
     std::atomic_ref<int16_t>(*job.progress).store(-1);
     std::atomic_ref<int32_t>(*job.stopFlag).store(0);
@@ -123,6 +124,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
         }
         if (control.StopRequested() && !stopSent) {
             std::atomic_ref<int32_t>(*job.stopFlag).store(1);
+            if (limits.stopAsked) *limits.stopAsked = true;
             sink.Stopping(stopIgnored);
             stopSent = true;
         }

@@ -25,6 +25,7 @@ struct CallLimits {
     uint32_t waitMs = 0;
     bool* timedOut = nullptr;    // set when the wait ran out
     bool* fellSilent = nullptr;  // set when a board that answered fell silent
+    bool* stopAsked = nullptr;   // set when the control asked the call to stop (Ctrl-C, SIGTERM)
 };
 
 // Sets the progress cell to -1 and the stop cell to 0 first, as before every

@@ -6,6 +6,7 @@
 
 #include "host/texts/added_text.h"
 #include "host/texts/records_text.h"
+#include "host/texts/result_names.h"
 #include "kelpie_api.h"
 #include "platform/serial_port.h"
 #include "platform/tick.h"
@@ -111,12 +112,12 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         job.progress = &progress;
         job.stopFlag = &stop;
 
-        bool timedOut = false, fellSilent = false;
+        bool timedOut = false, fellSilent = false, stopAsked = false;
         const bool update = portJob.kind == LibraryJob::Update || portJob.kind == LibraryJob::UpdateVerified;
         KelpieUpdateOptions blocks{sizeof(KelpieUpdateOptions), portJob.skipBlank ? uint32_t(KelpieUpdateSkipBlank) : 0u,
                                    0, 0};
         result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control,
-                                  {portJob.waitMs, &timedOut, &fellSilent}, update ? &blocks : nullptr);
+                                  {portJob.waitMs, &timedOut, &fellSilent, &stopAsked}, update ? &blocks : nullptr);
         if (update) {
             result.blocksSent = blocks.blocksSent;
             result.blocksSkipped = blocks.blocksSkipped;
@@ -128,6 +129,10 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         // Of the steps after the handshake only programming ends a stop as stopped;
         // for a board that fell silent it is the programming that failed.
         if (fellSilent && result.code == ResultStopped) result.code = ResultProgramFailed;
+        // A step that failed because it was asked to stop (the library ends
+        // it before it touches the chip) is the operator's stop, not a fault
+        // of the board.
+        if (stopAsked && !timedOut && !fellSilent) result.code = kelpie::AfterOperatorStop(result.code);
         KelpieIdentity identity{};
         if (KelpieGetIdentity(&job, &identity)) result.identityJson = IdentityJson(identity);
         // info changes nothing, but a board that is not the part asked for is
