@@ -12,6 +12,7 @@ namespace records {
 
 // The result code of a pass that did what it was asked (the library's ResultPass).
 inline constexpr int32_t kPassResult = 101;
+inline constexpr int32_t kStoppedResult = 103;
 
 struct Record {
     std::string id;             // UUID, made by the station; a repeated send of it is harmless

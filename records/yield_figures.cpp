@@ -59,11 +59,13 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
     YieldFigures f;
     std::vector<const Record*> updates;
     for (const Record& r : records) {
-        if (updates.empty() && f.otherPasses == 0) f.firstMs = f.lastMs = r.startedMs;
+        if (&r == &records.front()) f.firstMs = f.lastMs = r.startedMs;
         f.firstMs = std::min(f.firstMs, r.startedMs);
         f.lastMs = std::max(f.lastMs, r.startedMs);
-        if (r.command == "update") updates.push_back(&r);
-        else ++f.otherPasses;
+        if (r.command != "update") ++f.otherPasses;
+        // A stop is the operator's, not the board's: it stays out of the yield.
+        else if (r.resultCode == kStoppedResult) ++f.stopped;
+        else updates.push_back(&r);
     }
     std::stable_sort(updates.begin(), updates.end(),
                      [](const Record* a, const Record* b) { return a->startedMs < b->startedMs; });

@@ -177,7 +177,9 @@ std::string Tiles(const YieldFigures& f, uint64_t otherPasses) {
                 std::to_string(f.passesWithoutSerial) + " update passes carried no serial number. ";
     else
         html += "No serial numbers in these records: the figures count passes, not boards. ";
-    html += std::to_string(otherPasses) + " other passes (dump, info).</p>\n";
+    html += std::to_string(otherPasses) + " other passes (dump, info)";
+    if (f.stopped) html += "; " + std::to_string(f.stopped) + " update passes stopped by the operator, not counted";
+    html += ".</p>\n";
     return html;
 }
 

@@ -91,6 +91,18 @@ TEST(YieldFigures, ParetoBoardsCycleTimesAndGroups) {
     ASSERT_EQ(f.overTime.size(), 1u);
     EXPECT_EQ(f.overTime[0].failed, 4u);
 
+    // A pass the operator stopped is neither a pass nor a failure of the board.
+    std::vector<Record> withStops = set;
+    withStops.push_back(pass("h", 6 * 60000, 4, 103, 3000));
+    withStops.back().resultName = "ResultStopped";
+    const YieldFigures s = ComputeYieldFigures(withStops, nullptr);
+    EXPECT_EQ(s.stopped, 1u);
+    EXPECT_EQ(s.Total(), f.Total());
+    EXPECT_EQ(s.failures.size(), f.failures.size()) << "no Stop in the Pareto";
+    EXPECT_EQ(s.boards, f.boards);
+    EXPECT_NE(YieldReportHtml(withStops, {"x.db", "", kMorning, {}}).find("1 update passes stopped by the operator"),
+              std::string::npos);
+
     // Without serial numbers there are only passes.
     std::vector<Record> unnumbered = set;
     for (Record& r : unnumbered) r.serialNumber.reset();
