@@ -31,9 +31,10 @@ HexResult ReasonOf(HexLineKind kind) {
     return HexResult::Ok;
 }
 
-// Calls onData(start, bytes, textEnd) for every data record, in file order, up
-// to the end of file record; textEnd is where the record's text ends. Both passes walk through here, so they see exactly the same
-// records; the first pass alone meets a fault, before anything is built.
+// Calls onData(start, bytes, textEnd, line) for every data record, in file
+// order, up to the end of file record; textEnd is where the record's text ends.
+// Every pass walks through here, so they see exactly the same records; the
+// first pass alone meets a fault, before anything is built.
 template <typename OnData>
 HexRefusal WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
     std::array<uint8_t, kHexRecordArea> area{};
@@ -56,7 +57,7 @@ HexRefusal WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
         if (kind != HexLineKind::Record) return {ReasonOf(kind), line};
         switch (record.type) {
             case kData:
-                onData(uint64_t{record.address} + base, record.data, pos);
+                onData(uint64_t{record.address} + base, record.data, pos, line);
                 break;
             case kSegmentBase:
             case kLinearBase:
@@ -91,7 +92,7 @@ HexResult MeasureSpan(std::span<const uint8_t> text, uint32_t spanLimit, SpanFou
     // Ends are 64-bit so a record near the top of the address space cannot
     // wrap around into a small or huge length.
     uint64_t previousEnd = 0;
-    verdict = WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t textEnd) {
+    verdict = WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t textEnd, uint64_t) {
         const uint64_t end = start + data.size();
         if (!found.anyData) found.lowest = start;  // the first; lowest while the order holds
         found.fitsBehindText = found.fitsBehindText && start >= previousEnd && end - found.lowest <= textEnd;
@@ -121,11 +122,48 @@ HexResult ParseIntelHex(std::span<const uint8_t> text, uint32_t spanLimit, std::
 
     // Second pass: one allocation at the final size, then the records in file order.
     std::vector<uint8_t> result(static_cast<std::size_t>(found.highestEnd - found.lowest), 0xFF);
-    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t) {
+    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t, uint64_t) {
         const auto offset = static_cast<std::size_t>(start - found.lowest);
         if (!data.empty()) std::memcpy(result.data() + offset, data.data(), data.size());
     });
     image = std::move(result);
+    return HexResult::Ok;
+}
+
+HexResult InspectIntelHex(std::span<const uint8_t> text, HexLayout& layout) {
+    layout = {};
+    struct Piece {
+        uint64_t start, end, line;
+    };
+    std::vector<Piece> pieces;
+    uint64_t previousEnd = 0;
+    bool ascending = true;
+    const HexRefusal verdict =
+        WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t, uint64_t line) {
+            // An empty record still moves where the image starts, as it does
+            // for ParseIntelHex.
+            if (!layout.anyData || start < layout.lowest) layout.lowest = start;
+            layout.anyData = true;
+            if (data.empty()) return;
+            const uint64_t end = start + data.size();
+            ascending = ascending && start >= previousEnd;
+            previousEnd = end;
+            pieces.push_back({start, end, line});
+        });
+    if (verdict.reason != HexResult::Ok) return verdict.reason;
+    // Records one after another, as linkers write them, cannot overlap.
+    if (ascending || pieces.empty()) return HexResult::Ok;
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
+    const Piece* reach = &pieces.front();  // of those seen, the one that ends last
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (p.start < reach->end) {
+            layout.overlap = {std::min(reach->line, p.line), std::max(reach->line, p.line), p.start,
+                              std::min(reach->end, p.end)};
+            return HexResult::Ok;
+        }
+        if (p.end > reach->end) reach = &p;
+    }
     return HexResult::Ok;
 }
 
@@ -145,7 +183,7 @@ HexResult ParseIntelHex(std::vector<uint8_t>& content, uint32_t spanLimit, HexRe
     // gaps filled with 0xFF, in the text's own storage. A large file then costs
     // no second buffer, and storage a caller reuses is never fresh memory.
     std::size_t written = 0;
-    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t) {
+    WalkDataRecords(text, [&](uint64_t start, std::span<const uint8_t> data, std::size_t, uint64_t) {
         const auto offset = static_cast<std::size_t>(start - found.lowest);
         std::memset(content.data() + written, 0xFF, offset - written);
         if (!data.empty()) std::memcpy(content.data() + offset, data.data(), data.size());

@@ -44,4 +44,25 @@ HexResult ParseIntelHex(std::span<const uint8_t> text, uint32_t spanLimit, std::
 HexResult ParseIntelHex(std::vector<uint8_t>& content, uint32_t spanLimit = kNoSpanLimit,
                         HexRefusal* refusal = nullptr);
 
+// Two data records that give the same addresses: their lines (first < second)
+// and the first stretch they share, [from, to).
+struct HexOverlap {
+    uint64_t firstLine = 0;  // 0: no records overlap
+    uint64_t secondLine = 0;
+    uint64_t from = 0;
+    uint64_t to = 0;
+};
+
+// Where a file's records lie, as a front end that places files by their own
+// addresses or refuses overlaps needs to know.
+struct HexLayout {
+    bool anyData = false;
+    uint64_t lowest = 0;  // the lowest address a data record names
+    HexOverlap overlap;   // the first overlap in address order
+};
+
+// Reads the records as ParseIntelHex does (the same refusals) without
+// building the image.
+HexResult InspectIntelHex(std::span<const uint8_t> text, HexLayout& layout);
+
 }  // namespace kelpie

@@ -76,6 +76,7 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         {{"hex2bin", "--port", "/dev/null", "-o", "x", app}, "not an option"},
         {{"hex2bin", "--json", "-o", "-", app}, "standard output"},
         {{"hex2bin", "-o", "x", app + "@data"}, "@data needs --part"},
+        {{"hex2bin", "-o", "x", app + "@own"}, "only an Intel HEX file (.hex) has addresses of its own"},
         {{"log", "-q"}, "'-q' is not an option of log"},
         {{"log", "-v", "--json"}, "'-v' is not an option of log"},
         {{"log", "--foo"}, "unknown option '--foo'"},
@@ -250,6 +251,60 @@ TEST_F(Hex2Bin, FilesThatDoNotLoad) {
     }
     // A file ending exactly at the end of the flash is fine.
     EXPECT_EQ(RunKelpie({"hex2bin", "--part", "RZ-310", "-o", dir_.File("out.bin"), fits}).ended.status, 0);
+}
+
+// A HEX file's own addresses: said when the file goes elsewhere, kept with
+// @own (and then held to the flash), and records that give the same address
+// twice refused unless allowed.
+TEST_F(Hex2Bin, HexFilesAtTheirOwnAddresses) {
+    using imagetest::Data;
+    using imagetest::kEndOfFile;
+    const std::string at7000 = Write("at7000.hex", Data(0x7000, Pattern(16, 1)) + kEndOfFile);
+    // RZ-310's flash ends at 0x7800: this record runs 8 bytes past it.
+    const std::string pastFlash = Write("past.hex", Data(0x77F8, Pattern(16, 2)) + kEndOfFile);
+    const std::string overlap = Write("overlap.hex", Data(0x0000, Pattern(16, 3)) + Data(0x0020, Pattern(4, 4)) +
+                                                         Data(0x0008, {0xAB}) + kEndOfFile);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string said;     // a line that must be there
+        std::string notSaid;  // and one that must not
+        size_t size;          // of the binary, when written
+    };
+    const std::vector<Case> cases = {
+        {"placed at 0 with a word", {at7000}, 0,
+         at7000 + ": its records start at 0x7000 but it goes to 0x0000 in the code buffer (" + at7000 +
+             "@own keeps the file's addresses)",
+         "", 16},
+        {"at its own address", {at7000 + "@own"}, 0, "Load File =>Pass", "its records start", 0x7010},
+        {"at the place it names", {at7000 + "@0x7000"}, 0, "Load File =>Pass", "its records start", 0x7010},
+        {"past the flash at its own address", {pastFlash + "@own"}, kImage, "does not end within the part's flash",
+         "", 0},
+        {"overlapping records refused", {overlap}, kImage,
+         overlap + ": lines 1 and 3 both give 0x0008-0x0008; the later line would win (--allow-overlap lets it)",
+         "Load File", 0},
+        {"overlapping records allowed", {"--allow-overlap", overlap}, 0,
+         overlap + ": lines 1 and 3 both give 0x0008-0x0008; the later line wins", "", 0x24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir_.File("out.bin");
+        std::remove(out.c_str());
+        std::vector<std::string> args = {"hex2bin", "--part", "RZ-310", "-o", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Finished run = RunKelpie(args);
+        EXPECT_EQ(run.ended.status, c.status) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+        if (!c.notSaid.empty()) {
+            EXPECT_EQ(run.out.find(c.notSaid), std::string::npos) << run.out;
+        }
+        if (c.size) {
+            EXPECT_EQ(testsupport::ReadFile(out).size(), c.size);
+        }
+    }
+    // The later line won where it was allowed to.
+    EXPECT_EQ(uint8_t(testsupport::ReadFile(dir_.File("out.bin"))[8]), 0xAB);
 }
 
 TEST_F(Hex2Bin, MessagesInChinese) {

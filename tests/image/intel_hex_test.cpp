@@ -205,4 +205,50 @@ TEST(ParseIntelHex, ReadsNothingPastTheTextItIsGiven) {
     EXPECT_TRUE(image.empty());
 }
 
+// Where a file's records lie and which of them give the same addresses: what
+// a front end that places files by their own addresses needs.
+TEST(InspectIntelHex, LowestAddressAndFirstOverlap) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool anyData;
+        uint64_t lowest;
+        kelpie::HexOverlap overlap;  // lines and stretch; firstLine 0 for none
+    };
+    const Case cases[] = {
+        {"records from 0x7000 on, in order", Data(0x7000, Count(16)) + Data(0x7010, Count(16)) + kEndOfFile, true,
+         0x7000, {}},
+        {"the lowest record last", Data(0x7010, Count(4)) + Data(0x7000, Count(4)) + kEndOfFile, true, 0x7000, {}},
+        {"through a linear base", LinearBase(0x0001) + Data(0x0010, {1}) + kEndOfFile, true, 0x10010, {}},
+        {"an empty record moves the start as it does for the image",
+         Data(0x0004, {}) + Data(0x0010, {1}) + kEndOfFile, true, 0x0004, {}},
+        {"no data records", kEndOfFile, false, 0, {}},
+        {"a later record over part of an earlier one", Data(0x0000, Count(16)) + Data(0x0008, Count(4)) + kEndOfFile,
+         true, 0, {1, 2, 0x0008, 0x000C}},
+        {"the overlap found among records out of order",
+         Data(0x0020, Count(8)) + Data(0x0000, Count(8)) + Data(0x0004, Count(8)) + kEndOfFile, true, 0,
+         {2, 3, 0x0004, 0x0008}},
+        {"one address given twice, lines apart",
+         Data(0x0100, {1}) + Data(0x0000, {2}) + Data(0x0200, {3}) + Data(0x0100, {4}) + kEndOfFile, true, 0,
+         {1, 4, 0x0100, 0x0101}},
+        {"touching records do not overlap", Data(0x0010, Count(4)) + Data(0x000C, Count(4)) + kEndOfFile, true,
+         0x000C, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes text = ToBytes(c.text);
+        kelpie::HexLayout layout;
+        ASSERT_EQ(kelpie::InspectIntelHex(text, layout), HexResult::Ok);
+        EXPECT_EQ(layout.anyData, c.anyData);
+        EXPECT_EQ(layout.lowest, c.lowest);
+        EXPECT_EQ(layout.overlap.firstLine, c.overlap.firstLine);
+        EXPECT_EQ(layout.overlap.secondLine, c.overlap.secondLine);
+        EXPECT_EQ(layout.overlap.from, c.overlap.from);
+        EXPECT_EQ(layout.overlap.to, c.overlap.to);
+    }
+    kelpie::HexLayout layout;
+    EXPECT_EQ(kelpie::InspectIntelHex(ToBytes(Data(0, {1}) + Corrupt(Data(1, {2})) + kEndOfFile), layout),
+              HexResult::BadChecksum);
+}
+
 }  // namespace

@@ -49,7 +49,7 @@ int Hex2BinCommand(const Arguments& args) {
     kelpie::CodeBuffer buffer;
     std::vector<LoadRecord> loads;
     int status = kExitPass;
-    if (!LoadImages(options.images, flashSize, buffer, view, loads, error)) {
+    if (!LoadImages(options.images, flashSize, options.allowOverlap, buffer, view, loads, error)) {
         view.Note(-1, error);
         status = kExitImage;
     } else if (!WriteBinary(options.output, buffer)) {

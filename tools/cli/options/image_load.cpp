@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "host/image/hex_refusal_text.h"
+#include "host/image/image_file.h"
+#include "host/image/intel_hex.h"
 #include "host/texts/ui_text.h"
 #include "platform/tick.h"
 #include "platform/utf.h"
@@ -36,36 +38,71 @@ bool IsOtherThanFile(const std::string& path) {
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
+std::string Range(uint64_t from, uint64_t to) { return "0x" + Hex(uint32_t(from), 4) + "-0x" + Hex(uint32_t(to - 1), 4); }
+
+// An Intel HEX file's own addresses against where it goes: @own places it at
+// its lowest address, any other place is said, and records that give the
+// same addresses twice are refused unless allowed. A file that does not read
+// or parse is left to the load, which says why.
+bool PlaceHexFile(ImageArg& image, bool allowOverlap, ConsoleView& view, std::string& error) {
+    if (!kelpie::IsIntelHexExtension(kelpie::UpperExtension(image.path))) return true;
+    std::vector<uint8_t> text;
+    kelpie::HexLayout layout;
+    if (kelpie::ReadWholeFile(image.path, SIZE_MAX, text) != kelpie::FileReadResult::Ok ||
+        kelpie::InspectIntelHex(text, layout) != kelpie::HexResult::Ok)
+        return true;
+    if (const kelpie::HexOverlap& o = layout.overlap; o.firstLine) {
+        const std::string lines = image.path + ": lines " + std::to_string(o.firstLine) + " and " +
+                                  std::to_string(o.secondLine) + " both give " + Range(o.from, o.to);
+        if (!allowOverlap) {
+            error = lines + "; the later line would win (--allow-overlap lets it)";
+            return false;
+        }
+        view.Note(-1, lines + "; the later line wins");
+    }
+    if (!layout.anyData) return true;
+    if (image.ownAddresses) {
+        image.insertOffset = uint32_t(layout.lowest);
+    } else if (layout.lowest != image.insertOffset) {
+        view.Note(-1, image.path + ": its records start at 0x" + Hex(uint32_t(layout.lowest), 4) + " but it goes to 0x" +
+                          Hex(image.insertOffset, 4) + " in the code buffer (" + image.path +
+                          "@own keeps the file's addresses)");
+    }
+    return true;
+}
+
 }  // namespace
 
-bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie::CodeBuffer& buffer,
+bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, bool allowOverlap, kelpie::CodeBuffer& buffer,
                 ConsoleView& view, std::vector<LoadRecord>& records, std::string& error) {
     const std::string operation =
         platform::Utf16ToUtf8(kelpie::UiTextOf(kelpie::LoadOperationTextEntry(kelpie::LoadMode::Normal),
                                                view.Language()));
     for (size_t i = 0; i < images.size(); ++i) {
+        ImageArg image = images[i];
+        if (!PlaceHexFile(image, allowOverlap, view, error)) return false;
         const uint32_t start = platform::TickCount();
         const uint32_t number = view.TakeNumber();
-        const kelpie::InsertArea area{images[i].insertOffset, i == 0};
-        const kelpie::LoadResult result = buffer.Load(images[i].path, area, flashSize);
+        const kelpie::InsertArea area{image.insertOffset, i == 0};
+        const kelpie::LoadResult result = buffer.Load(image.path, area, flashSize);
         const std::string text = platform::Utf16ToUtf8(kelpie::LoadResultText(result, view.Language()));
         if (!view.Quiet() || result != kelpie::LoadResult::Pass)
             view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
-        records.push_back({images[i], result});
+        records.push_back({image, result});
         if (result == kelpie::LoadResult::OpenFileError) {
-            error = images[i].path + (IsOtherThanFile(images[i].path) ? ": not a regular file (a pipe, a device or a "
+            error = image.path + (IsOtherThanFile(image.path) ? ": not a regular file (a pipe, a device or a "
                                                                         "folder), so it is not read"
                                                                       : ": cannot be opened or read");
             return false;
         }
         if (result == kelpie::LoadResult::BadHexFile) {
-            error = images[i].path + ": " +
+            error = image.path + ": " +
                     platform::Utf16ToUtf8(kelpie::HexRefusalText(buffer.LastHexRefusal(), kelpie::LangEnglish)) +
                     "; the file is refused as a whole";
             return false;
         }
         if (result == kelpie::LoadResult::FileTooLarge) {
-            error = images[i].text + ": the image does not end within the part's flash (0x" + Hex(flashSize, 5) +
+            error = image.text + ": the image does not end within the part's flash (0x" + Hex(flashSize, 5) +
                     " bytes)";
             return false;
         }

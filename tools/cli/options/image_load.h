@@ -18,8 +18,9 @@ struct LoadRecord {
 };
 
 // Prints one "Load File" line per file. Stops at the first file that does not
-// load, with a sentence saying why in `error`.
-bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, kelpie::CodeBuffer& buffer,
+// load, with a sentence saying why in `error`; so does an Intel HEX file
+// whose records overlap, unless allowed.
+bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, bool allowOverlap, kelpie::CodeBuffer& buffer,
                 ConsoleView& view, std::vector<LoadRecord>& records, std::string& error);
 
 // The buffer for machine-readable output: files, size, checksum, state.

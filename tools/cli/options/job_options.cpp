@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <utility>
 
+#include "host/image/image_file.h"
 #include "kelpie_api.h"
 #include "tools/cli/options/rate_rules.h"
 #include "tools/cli/system/port_identity.h"
@@ -39,6 +40,7 @@ bool ParseImage(const std::string& text, const Part* part, ImageArg& image, std:
     image.text = text;
     image.path = text;
     image.insertOffset = 0;
+    image.ownAddresses = false;
     // An empty name is mostly an unset variable in a script.
     if (text.empty()) {
         error = "an image file name is empty";
@@ -61,8 +63,17 @@ bool ParseImage(const std::string& text, const Part* part, ImageArg& image, std:
         image.insertOffset = part->iapAddress;
         return true;
     }
+    if (Same(where, "own")) {
+        if (!kelpie::IsIntelHexExtension(kelpie::UpperExtension(image.path))) {
+            error = "'" + text + "': only an Intel HEX file (.hex) has addresses of its own";
+            return false;
+        }
+        image.ownAddresses = true;
+        return true;
+    }
     if (!ParseHexOffset(where, image.insertOffset)) {
-        error = "'" + text + "': the insert offset after @ is hexadecimal with 0x (e.g. app.bin@0x7000) or 'data'";
+        error = "'" + text +
+                "': the insert offset after @ is hexadecimal with 0x (e.g. app.bin@0x7000), 'data' or 'own'";
         return false;
     }
     return true;
@@ -226,6 +237,8 @@ constexpr OptionRow kOptions[] = {
     {"--wait", nullptr, true, kBoards, SetWait},
     {"--no-verify", nullptr, false, kUpdate,
      [](const Given& g) -> std::string { g.options.verify = false; return {}; }},
+    {"--allow-overlap", nullptr, false, kUpdate | Bit(Command::Hex2Bin),
+     [](const Given& g) -> std::string { g.options.allowOverlap = true; return {}; }},
     {"--all-blocks", nullptr, false, kUpdate,
      [](const Given& g) -> std::string { g.options.allBlocks = true; return {}; }},
     {"--stop-on-fail", nullptr, false, kUpdate,

@@ -18,6 +18,7 @@ struct ImageArg {
     std::string text;  // as given, for messages
     std::string path;
     uint32_t insertOffset = 0;
+    bool ownAddresses = false;  // FILE@own: an Intel HEX file goes where its records say
 };
 
 // --serial-number START[:STEP] --serial-address ADDR --serial-format FORMAT
@@ -47,6 +48,7 @@ struct JobOptions {
     uint32_t waitSeconds = 0;  // how long a pass looks for its board; 0: until stopped
     bool verify = true;        // update: check the image in flash where the part can tell
     bool allBlocks = false;    // update: send blocks that are all 0xFF too
+    bool allowOverlap = false; // HEX records that give the same addresses: the later wins
     // Records: --log names the store (a file or a postgresql:// URL); empty
     // leaves it to Setting.ini's [Log] section or the station's default file.
     std::string logTarget;
