@@ -10,7 +10,7 @@
 
 namespace records::postgres {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // What an older Kelpie wrote: records without the front end, serial number
 // and identity, and no serial-number tables.
@@ -68,6 +68,11 @@ ALTER TABLE records
   ADD COLUMN blocks_sent bigint,
   ADD COLUMN blocks_skipped bigint;
 UPDATE kelpie_schema SET version = 3;
+)sql";
+
+inline constexpr const char* kVersion3To4 = R"sql(
+ALTER TABLE records ADD COLUMN stopped_in text NOT NULL DEFAULT '';
+UPDATE kelpie_schema SET version = 4;
 )sql";
 
 // Creates the tables or brings older ones up to date, in one transaction

@@ -13,6 +13,11 @@ namespace records {
 // The result code of a pass that did what it was asked (the library's ResultPass).
 inline constexpr int32_t kPassResult = 101;
 inline constexpr int32_t kStoppedResult = 103;
+// A pass is recorded as begun, with this result, before its first frame that
+// changes the chip, and completed with its own result. One that was never
+// completed (the process was killed, the station lost power) keeps it.
+inline constexpr int32_t kInterruptedResult = -1;
+inline constexpr const char* kInterruptedName = "interrupted";
 
 struct Record {
     std::string id;             // UUID, made by the station; a repeated send of it is harmless
@@ -46,6 +51,9 @@ struct Record {
     // those left out because they were all 0xFF where the job erased.
     std::optional<uint32_t> blocksSent;
     std::optional<uint32_t> blocksSkipped;
+    // A pass the operator stopped: the step it was in ("erase", "block 12");
+    // empty for every other pass.
+    std::string stoppedIn;
 };
 
 // Which records a query returns; empty fields do not filter.

@@ -12,7 +12,12 @@ namespace {
 constexpr auto kRetryEvery = std::chrono::seconds(2);
 constexpr uint64_t kForwardBatch = 500;
 
+// A name that starts with two separators is a share or a device path
+// (\\server\share, //server/share, \\?\UNC\...): it stays as given, so the
+// store's checks see what the user named and no folder is made elsewhere.
 std::string AbsolutePath(const std::string& path) {
+    const auto separator = [&](size_t i) { return i < path.size() && (path[i] == '/' || path[i] == '\\'); };
+    if (separator(0) && separator(1)) return path;
     std::error_code error;
     const auto absolute = std::filesystem::absolute(platform::PathFromUtf8(path), error);
     if (error) return path;
@@ -28,6 +33,24 @@ std::unique_ptr<Store> OpenStore(const std::string& target, Outcome* opened) {
         return OpenPostgresStore(target);
     }
     return OpenSqliteStore(target, opened);
+}
+
+WaitingRecords DeliverWaiting(const std::string& target) {
+    const bool server = IsServerUrl(target);
+    WaitingRecords waiting;
+    waiting.spool = SpoolFileFor(server ? OpenPostgresStore(target)->Name() : AbsolutePath(target));
+    std::error_code error;
+    if (!std::filesystem::exists(platform::PathFromUtf8(waiting.spool), error)) return waiting;
+    {
+        // Opening a file's recorder sends what waits; a server's sends on Flush.
+        Recorder recorder(target, Recorder::Tell());
+        if (server) recorder.Flush();
+    }
+    Outcome opened;
+    std::unique_ptr<SqliteFile> spool = OpenSqliteStore(waiting.spool, &opened);
+    std::vector<Record> left;
+    if (opened.ok() && spool->Query({}, left).ok()) waiting.count = left.size();
+    return waiting;
 }
 
 Recorder::Recorder(const std::string& target, Say say)
@@ -98,15 +121,11 @@ void Recorder::Append(const Record& record) {
         if (server_) {
             if (!spool_ || !spool_->Append(record).ok()) {
                 SayOnce("spool-write", {Trouble::Kind::SpoolWrite, "", spoolPath_});
-                std::lock_guard kept(unspooledMutex_);
-                unspooled_.push_back(record);
+                KeepInMemory(record);
             }
         } else if (Outcome written = primary_->Append(record); !written.ok()) {
             SayOnce("store", {Trouble::Kind::StoreRefused, written.message, spoolPath_});
-            if (!OpenSpool() || !spool_->Append(record).ok()) {
-                std::lock_guard kept(unspooledMutex_);
-                unspooled_.push_back(record);
-            }
+            if (!OpenSpool() || !spool_->Append(record).ok()) KeepInMemory(record);
         }
     }
     if (server_) {
@@ -116,6 +135,17 @@ void Recorder::Append(const Record& record) {
         }
         wake_.notify_all();
     }
+}
+
+void Recorder::KeepInMemory(const Record& record) {
+    std::lock_guard kept(unspooledMutex_);
+    // As a store takes them: a completed pass replaces its begun record.
+    for (Record& waiting : unspooled_) {
+        if (waiting.id != record.id) continue;
+        if (waiting.resultCode == kInterruptedResult && record.resultCode != kInterruptedResult) waiting = record;
+        return;
+    }
+    unspooled_.push_back(record);
 }
 
 Outcome Recorder::ReserveSerial(const SerialSeries& series, const std::string& station, uint64_t& number) {
@@ -139,7 +169,8 @@ size_t Recorder::Forward(Store& to, SqliteFile* from) {
             return unspooled_.size();
         }
         std::lock_guard lock(unspooledMutex_);
-        unspooled_.pop_front();
+        // Completed meanwhile, the pass's record waits to be sent as it is now.
+        if (unspooled_.front().resultCode == record.resultCode) unspooled_.pop_front();
     }
     if (!from) return 0;
     for (;;) {
@@ -151,14 +182,14 @@ size_t Recorder::Forward(Store& to, SqliteFile* from) {
         }
         if (waiting.empty()) return 0;
         if (waiting.size() > kForwardBatch) waiting.resize(kForwardBatch);
-        std::vector<std::string> sent;
+        std::vector<Record> sent;
         Outcome failed;
         for (const Record& record : waiting) {
             if (Outcome done = to.Append(record); !done.ok()) {
                 failed = done;
                 break;
             }
-            sent.push_back(record.id);
+            sent.push_back(record);
         }
         // Dropped only once the store holds them; a kill in between sends them
         // again later, which the record id makes harmless.

@@ -23,6 +23,14 @@ namespace records {
 // A store for a log target: a server URL or a file path.
 std::unique_ptr<Store> OpenStore(const std::string& target, Outcome* opened = nullptr);
 
+// Records an earlier run left in the spool of a target: sent on before a
+// reader looks at the store, and those that still wait.
+struct WaitingRecords {
+    std::string spool;
+    size_t count = 0;
+};
+WaitingRecords DeliverWaiting(const std::string& target);
+
 class Recorder {
 public:
     using Say = std::function<void(const std::string&)>;
@@ -48,6 +56,7 @@ public:
 private:
     void SayOnce(const std::string& kind, const Trouble& trouble);
     bool OpenSpool();
+    void KeepInMemory(const Record& record);  // neither store nor spool took it
     size_t Forward(Store& to, SqliteFile* from);  // spool -> store; records left
     void ForwardLoop();
 

@@ -59,4 +59,9 @@ ALTER TABLE records ADD COLUMN blocks_skipped INTEGER;
 PRAGMA user_version = 3;
 )sql";
 
+inline constexpr const char* kVersion3To4 = R"sql(
+ALTER TABLE records ADD COLUMN stopped_in TEXT NOT NULL DEFAULT '';
+PRAGMA user_version = 4;
+)sql";
+
 }  // namespace records::sqlite_schema

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/utf.h"
+#include "records/begun_records.h"
 #include "records/columns.h"
 #include "records/iso_time.h"
 #include "records/sqlite_schema.h"
@@ -20,9 +21,11 @@ namespace {
 constexpr const char* kColumns =
     "id, started_at, duration_ms, station, front_end, command, port, link_kind, part, check_rate, baud_rate, "
     "options, mode_flags, image_sha256, image_size, image_checksum, files, serial_number, result_code, "
-    "result_name, kelpie_version, library_version, device_id, boot_version, customer_id, blocks_sent, blocks_skipped";
+    "result_name, kelpie_version, library_version, device_id, boot_version, customer_id, blocks_sent, blocks_skipped, "
+    "stopped_in";
 
 std::atomic<bool (*)()> waitCancel{nullptr};
+
 
 Status StatusOf(int code) {
     switch (code & 0xFF) {
@@ -97,6 +100,7 @@ Record RowOf(sqlite3_stmt* s) {
     r.customerId = ColumnMaybe<int64_t>(s, 24);
     r.blocksSent = ColumnMaybe<uint32_t>(s, 25);
     r.blocksSkipped = ColumnMaybe<uint32_t>(s, 26);
+    r.stoppedIn = ColumnText(s, 27);
     return r;
 }
 
@@ -131,8 +135,9 @@ public:
         WaitAtMost(waits_.recordMs);
         if (!append_) {
             append_ = std::make_unique<Statement>(
-                db_, std::string("INSERT OR IGNORE INTO records(") + kColumns +
-                         ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25,?26,?27)");
+                db_, std::string("INSERT INTO records(") + kColumns +
+                         ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25,?26,?27,"
+                         "?28) " + CompletesBegunSql());
             if (append_->Prepared() != SQLITE_OK) {
                 const Outcome failed = Failure("cannot prepare a record", append_->Prepared());
                 append_.reset();
@@ -168,6 +173,7 @@ public:
         s.Maybe(25, r.customerId);
         s.Maybe(26, r.blocksSent);
         s.Maybe(27, r.blocksSkipped);
+        s.Text(28, r.stoppedIn);
         const int code = sqlite3_step(s.get());
         sqlite3_reset(s.get());
         if (code != SQLITE_DONE) return Failure("cannot write a record", code);
@@ -212,15 +218,16 @@ public:
         return outcome;
     }
 
-    Outcome Remove(const std::vector<std::string>& ids) override {
+    Outcome Remove(const std::vector<Record>& sent) override {
         if (!opened_.ok()) return opened_;
-        if (ids.empty()) return {};
+        if (sent.empty()) return {};
         WaitAtMost(waits_.recordMs);
         if (int code = Exec("BEGIN IMMEDIATE"); code != SQLITE_OK) return Failure("cannot drop records", code);
-        Statement s(db_, "DELETE FROM records WHERE id = ?1");
-        for (const std::string& id : ids) {
+        Statement s(db_, "DELETE FROM records WHERE id = ?1 AND result_code = ?2");
+        for (const Record& record : sent) {
             sqlite3_reset(s.get());
-            s.Text(1, id);
+            s.Text(1, record.id);
+            s.Int(2, record.resultCode);
             if (int code = sqlite3_step(s.get()); code != SQLITE_DONE) {
                 Exec("ROLLBACK");
                 return Failure("cannot drop records", code);
@@ -299,7 +306,8 @@ private:
         int code = SQLITE_OK;
         if (version == 0) code = Exec(sqlite_schema::kVersion1), version = 1;
         if (code == SQLITE_OK && version == 1) code = Exec(sqlite_schema::kVersion1To2), version = 2;
-        if (code == SQLITE_OK && version == 2) code = Exec(sqlite_schema::kVersion2To3);
+        if (code == SQLITE_OK && version == 2) code = Exec(sqlite_schema::kVersion2To3), version = 3;
+        if (code == SQLITE_OK && version == 3) code = Exec(sqlite_schema::kVersion3To4);
         if (code == SQLITE_OK) code = Exec("COMMIT");
         if (code != SQLITE_OK) {
             Exec("ROLLBACK");

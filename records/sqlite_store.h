@@ -13,7 +13,9 @@ namespace records {
 // A file store can also let records go: the spool drops what the server holds.
 class SqliteFile : public Store {
 public:
-    virtual Outcome Remove(const std::vector<std::string>& ids) = 0;
+    // Each record as it was read: one changed since (a begun pass completed)
+    // stays for the next send.
+    virtual Outcome Remove(const std::vector<Record>& sent) = 0;
 };
 
 // How long a call waits for a file another process holds (a lock, a long
@@ -37,6 +39,6 @@ std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* op
                                             const BusyWaits& waits = {});
 
 // The schema a new file gets; older files are migrated up to it.
-inline constexpr int kSqliteSchemaVersion = 3;
+inline constexpr int kSqliteSchemaVersion = 4;
 
 }  // namespace records

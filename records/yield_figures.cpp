@@ -65,6 +65,9 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
         if (r.command != "update") ++f.otherPasses;
         // A stop is the operator's, not the board's: it stays out of the yield.
         else if (r.resultCode == kStoppedResult) ++f.stopped;
+        // The station went away in the middle: what the board holds is unknown,
+        // but its fault it is not.
+        else if (r.resultCode == kInterruptedResult) ++f.interrupted;
         else updates.push_back(&r);
     }
     std::stable_sort(updates.begin(), updates.end(),

@@ -179,6 +179,9 @@ std::string Tiles(const YieldFigures& f, uint64_t otherPasses) {
         html += "No serial numbers in these records: the figures count passes, not boards. ";
     html += std::to_string(otherPasses) + " other passes (dump, info)";
     if (f.stopped) html += "; " + std::to_string(f.stopped) + " update passes stopped by the operator, not counted";
+    if (f.interrupted)
+        html += "; " + std::to_string(f.interrupted) +
+                " update passes interrupted (begun, never completed: the station stopped or lost power), not counted";
     html += ".</p>\n";
     return html;
 }

@@ -29,6 +29,8 @@ struct JobPassFacts {
     uint32_t elapsedMs = 0;
     int32_t result = 0;
     KelpieIdentity identity{};
+    std::string stoppedIn;  // the operator's stop: the step the pass was in
+    std::string recordId;   // the pass's begun record, which its end completes; empty for none
 };
 
 class JobHost {
@@ -71,6 +73,9 @@ public:
     // Keeps the production record of a pass. Any thread; returns at once
     // whatever becomes of the record.
     virtual void KeepRecord(const JobPassFacts& facts) = 0;
+    // Before an update's first frame: the pass kept as begun, so that one
+    // never completed leaves a trace. The record's id; empty when none is kept.
+    virtual std::string BeginRecord(const JobPassFacts& facts) = 0;
 };
 
 }  // namespace kelpie

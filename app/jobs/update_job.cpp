@@ -8,6 +8,7 @@
 #include "app/jobs/job_steps.h"
 #include "app/jobs/library_call.h"
 #include "app/jobs/message_line.h"
+#include "app/jobs/pass_step.h"
 #include "app/jobs/prompt_cycle.h"
 #include "host/texts/result_names.h"
 #include "host/texts/ui_text.h"
@@ -107,6 +108,10 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     for (;;) {
         SetProgress(job, -1);
         SetStop(job, runner.StopRequested() ? 1 : 0);
+        JobPassFacts begun = PassFactsOf("update", settings, job, image, startedMs, start, 0);
+        begun.files = files;
+        const std::string recordId = host.BeginRecord(begun);
+        const PassStep step(&job);
         call.StartUpdateMCU(job);
         while (call.Running()) {
             if (ProgressOf(job) == -1)
@@ -119,6 +124,8 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
         const uint16_t result = runner.StopRequested() ? uint16_t(AfterOperatorStop(call.Result())) : call.Result();
         JobPassFacts facts = PassFactsOf("update", settings, job, image, startedMs, start, result);
         facts.files = files;
+        facts.recordId = recordId;
+        if (runner.StopRequested() && result == ResultStopped) facts.stoppedIn = step.Name();
         host.KeepRecord(facts);
         OnUiThread([&] {
             host.AppendMessage(ResultLine(result, JobColumn::Update, host.InterfaceLanguage(), start));

@@ -37,8 +37,24 @@ WindowRecords::~WindowRecords() = default;
 std::string WindowRecords::StoreName() const { return recorder_->Name(); }
 
 void WindowRecords::Keep(const JobPassFacts& facts) {
+    const records::Record r = RecordOf(facts);
+    std::lock_guard lock(mutex_);
+    recorder_->Append(r);
+}
+
+std::string WindowRecords::Begin(const JobPassFacts& facts) {
+    records::Record r = RecordOf(facts);
+    r.durationMs = 0;
+    r.resultCode = records::kInterruptedResult;
+    r.resultName = records::kInterruptedName;
+    std::lock_guard lock(mutex_);
+    recorder_->Append(r);
+    return r.id;
+}
+
+records::Record WindowRecords::RecordOf(const JobPassFacts& facts) const {
     records::Record r;
-    r.id = records::NewRecordId();
+    r.id = facts.recordId.empty() ? records::NewRecordId() : facts.recordId;
     r.startedMs = facts.startedMs;
     r.durationMs = facts.elapsedMs;
     r.station = station_;
@@ -59,11 +75,11 @@ void WindowRecords::Keep(const JobPassFacts& facts) {
     r.files = facts.files;
     r.resultCode = facts.result;
     r.resultName = ResultName(facts.result);
+    r.stoppedIn = facts.stoppedIn;
     r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
     r.libraryVersion = libraryVersion_;
     FillIdentity(r, facts.identity);
-    std::lock_guard lock(mutex_);
-    recorder_->Append(r);
+    return r;
 }
 
 }  // namespace kelpie

@@ -13,6 +13,7 @@
 
 namespace records {
 class Recorder;
+struct Record;
 struct Trouble;
 }
 
@@ -28,10 +29,13 @@ public:
 
     // Any thread.
     void Keep(const JobPassFacts& facts);
+    // An update's pass as begun; its id, which Keep completes.
+    std::string Begin(const JobPassFacts& facts);
     std::string StoreName() const;
 
 private:
     WindowRecords(const std::string& target, std::string station, Say say);
+    records::Record RecordOf(const JobPassFacts& facts) const;
 
     std::string station_;
     std::string libraryVersion_;

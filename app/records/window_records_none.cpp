@@ -21,4 +21,6 @@ std::string WindowRecords::StoreName() const { return {}; }
 
 void WindowRecords::Keep(const JobPassFacts&) {}
 
+std::string WindowRecords::Begin(const JobPassFacts&) { return {}; }
+
 }  // namespace kelpie

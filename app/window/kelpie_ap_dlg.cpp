@@ -65,6 +65,10 @@ void CKelpie_APDlg::KeepRecord(const JobPassFacts& facts) {
     if (records_) records_->Keep(facts);
 }
 
+std::string CKelpie_APDlg::BeginRecord(const JobPassFacts& facts) {
+    return records_ ? records_->Begin(facts) : std::string();
+}
+
 bool CKelpie_APDlg::OnInitDialog() {
     BuildMenu();
     // Trouble with the records is said in the message pane, once per kind;

@@ -96,6 +96,7 @@ public:
     bool ReloadLastFile() override;
     std::vector<std::string> ImageFileNames() const override;
     void KeepRecord(const JobPassFacts& facts) override;
+    std::string BeginRecord(const JobPassFacts& facts) override;
     // Where the records go; empty when Setting.ini turns them off.
     std::string RecordStoreName() const { return records_ ? records_->StoreName() : std::string(); }
 

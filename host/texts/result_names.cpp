@@ -30,6 +30,22 @@ std::string ResultName(int32_t code) {
     }
 }
 
+std::string StepRecordName(int32_t step, uint32_t value) {
+    switch (step) {
+        case 0: return "";
+        case KelpieStepHandshake: return "handshake";
+        case KelpieStepRate: return "rate " + std::to_string(value);
+        case KelpieStepErase: return "erase";
+        case KelpieStepResetConfig: return "reset configuration";
+        case KelpieStepBlock: return "block " + std::to_string(value);
+        case KelpieStepVerify: return "verify";
+        case KelpieStepOptionWords: return "option words";
+        case KelpieStepLoader: return "loader";
+        case KelpieStepLock: return "lock";
+        default: return "step " + std::to_string(step);
+    }
+}
+
 int32_t AfterOperatorStop(int32_t code) {
     switch (code) {
         case ResultSyncFailed:

@@ -14,4 +14,8 @@ std::string ResultName(int32_t code);
 // chip) is the stop itself; anything else stays as it is.
 int32_t AfterOperatorStop(int32_t code);
 
+// A step the library tells (KelpieStep...), as records keep the step a
+// stopped pass was in: "erase", "block 12"; empty for 0 (no step yet).
+std::string StepRecordName(int32_t step, uint32_t value);
+
 }  // namespace kelpie

@@ -240,6 +240,47 @@ TEST_F(Records, SerialOptionsAreCheckedBeforeAnyBoard) {
     EXPECT_EQ(Bytes(flash.begin() + 0x60, flash.begin() + 0x64), (Bytes{0x02, 0x01, 0, 0}));
 }
 
+// A pass is kept as begun before its first frame: killed in the middle, it
+// leaves a board that the log shows as interrupted, out of the yield.
+TEST_F(Records, AKilledPassIsInterrupted) {
+    const std::string bin = Write("big.bin", Pattern(0x7000, 47));
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    config.paced = true;  // 9600 baud: many seconds for this image
+    sim::VirtualTarget& target = Start(config);
+    KelpieProcess kelpie({"update", "-p", "RZ-510", "-P", target.PortPath(), "--no-lock", "--baud", "9600", "--log",
+                          Db(), bin});
+    ASSERT_TRUE(target.WaitForEvent(sim::EventKind::LoaderFrame, 60s));
+    kelpie.Signal(SIGKILL);
+    EXPECT_EQ(kelpie.Wait().signal, SIGKILL);
+
+    const Json records = Log()["records"];
+    ASSERT_EQ(records.Size(), 1u);
+    EXPECT_EQ(records[0]["code"].Int(), -1);
+    EXPECT_EQ(records[0]["name"].string, "interrupted");
+    EXPECT_EQ(records[0]["port"].string, target.PortPath());
+    const Finished listing = RunKelpie({"log", "--log", Db()});
+    EXPECT_NE(listing.out.find("  update  interrupted  0.00 s"), std::string::npos) << listing.out;
+    const Finished summary = RunKelpie({"log", "summary", "--log", Db()});
+    const Json figures = ParsedJson(summary.out);
+    EXPECT_EQ(figures["interrupted"].Int(), 1) << summary.out;
+    EXPECT_EQ(figures["updatePasses"].Int(), 0);
+    const std::string report = dir_.File("report.html");
+    ASSERT_EQ(RunKelpie({"log", "report", "--log", Db(), "-o", report}).ended.status, 0);
+    EXPECT_NE(testsupport::ReadFile(report).find("1 update passes interrupted"), std::string::npos);
+
+    // The next pass of the same port completes its own record and leaves that one be.
+    sim::VirtualTarget& next = Start();
+    ASSERT_EQ(RunKelpie({"update", "-p", "RZ-310", "-P", next.PortPath(), "--no-lock", "--log", Db(),
+                         Write("app.bin", Pattern(300, 48))})
+                  .ended.status,
+              0);
+    const Json after = Log()["records"];
+    ASSERT_EQ(after.Size(), 2u);
+    EXPECT_EQ(after[0]["name"].string, "interrupted");
+    EXPECT_EQ(after[1]["code"].Int(), 101);
+}
+
 // A log that cannot take records: said once, the boards programmed all the
 // same, the records kept in the spool for later.
 TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {
@@ -256,9 +297,19 @@ TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {
     EXPECT_NE(run.err.find("file is not a database"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(dir_.File("data") + "/kelpie/spool/"), std::string::npos) << run.err;
     EXPECT_EQ(testsupport::ReadFile(corrupt), std::string(4096, 'x'));
-    const Finished log = RunKelpie({"log", "--log", corrupt});
+    const RunOptions sameData = RunOptions().WithEnv("XDG_DATA_HOME=" + dir_.File("data"));
+    const Finished log = RunKelpie({"log", "--log", corrupt}, sameData);
     EXPECT_EQ(log.ended.status, 74);
     EXPECT_NE(log.err.find("file is not a database"), std::string::npos) << log.err;
+    // kelpie log says what waits and could not go in...
+    EXPECT_NE(log.err.find("2 record(s) wait in " + dir_.File("data") + "/kelpie/spool/"), std::string::npos)
+        << log.err;
+    // ...and delivers it first once the log takes records again.
+    ASSERT_TRUE(std::filesystem::remove(corrupt));
+    const Finished delivered = RunKelpie({"log", "--log", corrupt, "--json"}, sameData);
+    EXPECT_EQ(delivered.ended.status, 0) << delivered.err;
+    EXPECT_EQ(ParsedJson(delivered.out)["count"].Int(), 2) << delivered.out;
+    EXPECT_EQ(delivered.err.find("wait in"), std::string::npos) << delivered.err;
 
     // A file this user may read but not write.
     const std::string readOnly = dir_.File("readonly.db");
@@ -277,9 +328,17 @@ TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {
     }
     const Finished ro = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log", readOnly, bin},
                                   options);
-    EXPECT_EQ(ro.ended.status, 0) << ro.err;
     EXPECT_NE(ro.err.find("records: "), std::string::npos) << ro.err;
     EXPECT_NE(ro.err.find(readOnly), std::string::npos) << ro.err;
+    if (nobody) {
+        // Its data folder cannot be made either: the record is kept nowhere,
+        // and a run that looks complete would hide a programmed board.
+        EXPECT_EQ(ro.ended.status, 74) << ro.err;
+        EXPECT_NE(ro.err.find("records: 1 record(s) could be kept neither in " + readOnly), std::string::npos)
+            << ro.err;
+    } else {
+        EXPECT_EQ(ro.ended.status, 0) << ro.err;
+    }
     const Bytes flash = target.Flash();
     EXPECT_EQ(Bytes(flash.begin(), flash.begin() + long(image.size())), image);
 }

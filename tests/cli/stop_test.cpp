@@ -114,8 +114,9 @@ TEST_F(Stopping, RepeatForeverEndsAtCtrlC) {
     config.faults = {quick, slow};
     sim::VirtualTarget& target = Start(config);
 
-    KelpieProcess kelpie(
-        {"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "forever", "--json", bin});
+    const std::string db = dir_.File("line.db");
+    KelpieProcess kelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--repeat", "forever",
+                          "--json", "--log", db, bin});
     ASSERT_TRUE(kelpie.WaitForOutput("Repeat Update =>Pass", 60s, 2));
     // The third board's first block has arrived: kelpie waits for its answer.
     ASSERT_TRUE(target.WaitUntil(
@@ -134,6 +135,14 @@ TEST_F(Stopping, RepeatForeverEndsAtCtrlC) {
     EXPECT_EQ(doc["runs"].Size(), 3u);
     EXPECT_EQ(doc["summary"]["stopped"].Int(), 1);
     EXPECT_EQ(doc["exitStatus"].Int(), 0);
+    EXPECT_EQ(doc["runs"][2]["stoppedIn"].string, "block 1");
+    // The record says where the stop came: in the block it was waiting on.
+    const Finished log = RunKelpie({"log", "--log", db, "--json"});
+    const Json records = ParsedJson(log.out)["records"];
+    ASSERT_EQ(records.Size(), 3u) << log.out;
+    EXPECT_EQ(records[0]["stoppedIn"].kind, Json::Kind::Null);
+    EXPECT_EQ(records[2]["code"].Int(), 103);
+    EXPECT_EQ(records[2]["stoppedIn"].string, "block 1");
 }
 
 TEST_F(Stopping, RepeatForeverStoppedBeforeAnyBoardPassedIsAStop) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -189,6 +190,8 @@ protected:
     // The next message box is answered only after this button was clicked
     // (Stop, while the box is up).
     void ClickAtNextBox(int button) { clickAtBox_ = button; }
+    // Runs `look` when the next message box comes up, before anything else.
+    void AtNextBox(std::function<void()> look) { atBox_ = std::move(look); }
 
     std::string Screenshot(const std::string& name) const { return std::string(KELPIE_SCREENSHOT_DIR) + "/" + name; }
 
@@ -203,6 +206,7 @@ private:
     ui::PromptAnswer Answer(const ui::Prompt& p) {
         switch (p.kind) {
             case ui::Prompt::Kind::MessageBox: {
+                if (const std::function<void()> look = std::exchange(atBox_, {})) look();
                 if (const int button = std::exchange(clickAtBox_, 0)) uit::Click(*window_, button);
                 std::lock_guard lock(boxesMutex_);
                 boxes_.push_back({p.text, p.style});
@@ -224,6 +228,7 @@ private:
     std::vector<Box> boxes_;
     bool answerYes_ = false;
     int clickAtBox_ = 0;
+    std::function<void()> atBox_;
 };
 
 }  // namespace job_test

@@ -68,6 +68,28 @@ TEST_F(Records, UpdateAndDumpLeaveRecordsWithTheirFields) {
     EXPECT_EQ(Pane().find("records:"), std::string::npos) << Pane();
 }
 
+// An update is kept as begun before its first frame that changes the chip (the
+// lock question comes before that), and completed with its result: a stop
+// keeps the step it came in.
+TEST_F(Records, AnUpdateIsBegunThenCompletedWithTheStepOfItsStop) {
+    const std::string db = dir_.File("line.db");
+    StartTarget();
+    Open("RZ-310", {}, "[Log]\nTarget=" + db + "\n");
+    LoadImage(Pattern(3000));
+    std::vector<records::Record> whileAsked;
+    AtNextBox([&] { whileAsked = Kept(db); });
+    ClickAtNextBox(IDC_UPDATE);  // Stop, while the lock question is up
+    RunJob(IDC_UPDATE);
+    ASSERT_EQ(whileAsked.size(), 1u);
+    EXPECT_EQ(whileAsked[0].resultCode, records::kInterruptedResult);
+    EXPECT_EQ(whileAsked[0].resultName, "interrupted");
+    const std::vector<records::Record> kept = Kept(db);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].id, whileAsked[0].id);
+    EXPECT_EQ(kept[0].resultCode, ResultStopped);
+    EXPECT_EQ(kept[0].stoppedIn, "handshake");
+}
+
 TEST_F(Records, AFailedPassIsRecordedWithWhoAnswered) {
     const std::string db = dir_.File("line.db");
     sim::TargetConfig other;

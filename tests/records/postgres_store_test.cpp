@@ -44,7 +44,7 @@ TEST_F(PostgresStoreTest, EveryFieldComesBackAsWritten) {
               Server().Value("SET TimeZone = 'UTC'; SELECT started_at::text FROM records WHERE id LIKE '%1'"));
     EXPECT_EQ("0,1,0,0,1,0,0,1", Server().Value("SELECT options FROM records WHERE id LIKE '%1'"));
     EXPECT_EQ("/srv/images/main app.hex\nboot-ä.bin", Server().Value("SELECT files FROM records WHERE id LIKE '%1'"));
-    EXPECT_EQ("3", Server().Value("SELECT version FROM kelpie_schema"));
+    EXPECT_EQ("4", Server().Value("SELECT version FROM kelpie_schema"));
 }
 
 TEST_F(PostgresStoreTest, ARepeatedSendOfARecordKeepsTheFirst) {
@@ -63,6 +63,23 @@ TEST_F(PostgresStoreTest, ARepeatedSendOfARecordKeepsTheFirst) {
     ASSERT_TRUE(store->Query({}, got).ok());
     ASSERT_EQ(1u, got.size());
     recordtest::ExpectSameRecord(first, got[0]);
+}
+
+// The server takes a pass as begun and as completed, in either order, from
+// any station's spool: the completed pass stays.
+TEST_F(PostgresStoreTest, ACompletedPassReplacesItsBegunRecordOnly) {
+    auto store = OpenPostgresStore(Server().Url());
+    const Record done = recordtest::StoppedRecord("3f2c1a00-0000-4000-8000-0000000000b1", 1765573200000);
+    const Record late = recordtest::StoppedRecord("3f2c1a00-0000-4000-8000-0000000000b2", 1765573201000);
+    ASSERT_TRUE(store->Append(recordtest::BegunRecord(done)).ok());
+    ASSERT_TRUE(store->Append(done).ok());
+    ASSERT_TRUE(store->Append(late).ok());
+    ASSERT_TRUE(OpenPostgresStore(Server().Url())->Append(recordtest::BegunRecord(late)).ok());
+    std::vector<Record> got;
+    ASSERT_TRUE(store->Query({}, got).ok());
+    ASSERT_EQ(2u, got.size());
+    recordtest::ExpectSameRecord(done, got[0]);
+    recordtest::ExpectSameRecord(late, got[1]);
 }
 
 struct FilterCase {

@@ -44,6 +44,31 @@ inline records::Record FullRecord(const std::string& id, int64_t startedMs) {
     return r;
 }
 
+// The same pass as written before its first frame: who, where and what, and
+// the result it keeps if it never completes.
+inline records::Record BegunRecord(const records::Record& completed) {
+    records::Record r = completed;
+    r.durationMs = 0;
+    r.resultCode = records::kInterruptedResult;
+    r.resultName = records::kInterruptedName;
+    r.deviceId.reset();
+    r.bootVersion.reset();
+    r.customerId.reset();
+    r.blocksSent.reset();
+    r.blocksSkipped.reset();
+    r.stoppedIn.clear();
+    return r;
+}
+
+// A pass the operator stopped while it erased.
+inline records::Record StoppedRecord(const std::string& id, int64_t startedMs) {
+    records::Record r = FullRecord(id, startedMs);
+    r.resultCode = records::kStoppedResult;
+    r.resultName = "Stop";
+    r.stoppedIn = "erase";
+    return r;
+}
+
 // A dump with none of the optional fields.
 inline records::Record BareRecord(const std::string& id, int64_t startedMs) {
     records::Record r;
@@ -90,6 +115,7 @@ inline void ExpectSameRecord(const records::Record& want, const records::Record&
     EXPECT_EQ(want.customerId, got.customerId);
     EXPECT_EQ(want.blocksSent, got.blocksSent);
     EXPECT_EQ(want.blocksSkipped, got.blocksSkipped);
+    EXPECT_EQ(want.stoppedIn, got.stoppedIn);
 }
 
 inline constexpr int64_t kHour = 3600 * 1000;

@@ -15,6 +15,7 @@ namespace {
 using namespace records;
 using recordtest::BareRecord;
 using recordtest::FullRecord;
+using recordtest::StoppedRecord;
 
 constexpr int64_t kNoon = 1797076800000;  // 2026-12-12T12:00:00Z
 
@@ -53,6 +54,48 @@ TEST_F(SqliteStoreTest, EveryFieldComesBackAndARepeatedIdIsKeptOnce) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+// A pass is written as begun and again when it completes; a spool may send
+// either twice and in any order. Whatever arrives, the completed pass stays.
+TEST_F(SqliteStoreTest, ACompletedPassReplacesItsBegunRecordOnly) {
+    const Record done = StoppedRecord("22222222-0000-4000-8000-000000000001", kNoon);
+    const Record begun = recordtest::BegunRecord(done);
+    Record other = FullRecord("22222222-0000-4000-8000-000000000001", kNoon);
+    other.resultCode = 110;
+    struct Case {
+        const char* what;
+        std::vector<Record> sent;
+        Record kept;
+    };
+    const Case cases[] = {
+        {"begun, then completed", {begun, done}, done},
+        {"completed, then its begun record late", {done, begun}, done},
+        {"begun twice", {begun, begun}, begun},
+        {"completed twice, differently", {done, other}, done},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto store = OpenSqliteStore(dir_.File("case" + std::to_string(++file) + ".db"));
+        for (const Record& r : c.sent) ASSERT_TRUE(store->Append(r).ok());
+        std::vector<Record> back;
+        ASSERT_TRUE(store->Query({}, back).ok());
+        ASSERT_EQ(back.size(), 1u);
+        recordtest::ExpectSameRecord(c.kept, back[0]);
+    }
+    // A spool drops what it sent, not what completed since it was read.
+    auto store = OpenSqliteStore(Db());
+    ASSERT_TRUE(store->Append(begun).ok());
+    ASSERT_TRUE(store->Append(done).ok());
+    ASSERT_TRUE(store->Remove({begun}).ok());
+    std::vector<Record> back;
+    ASSERT_TRUE(store->Query({}, back).ok());
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_TRUE(store->Remove({done}).ok());
+    back.clear();
+    ASSERT_TRUE(store->Query({}, back).ok());
+    EXPECT_TRUE(back.empty());
 }
 
 // Any file name survives the store: a line break, quotes, a Windows path.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "record_samples.h"
+#include "records/recorder.h"
 #include "records/sqlite_store.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +69,24 @@ TEST(SideFiles, ALogOnANetworkShareIsRefused) {
         EXPECT_NE(opened.message.find("network share"), std::string::npos) << opened.message;
         EXPECT_EQ(store->Append(recordtest::FullRecord("a", 1000)).status, Status::BadTarget);
     }
+}
+
+// The same through the recorder, which makes the name absolute: the share is
+// refused as the user named it, and nothing is made on the local disk.
+TEST(SideFiles, TheRecorderRefusesAShareAsItWasNamed) {
+    for (const char* path : {"\\\\kelpieserver\\share\\line.db", "//kelpieserver/share/line.db",
+                             "\\\\?\\UNC\\kelpieserver\\share\\line.db"}) {
+        std::vector<Trouble> heard;
+        {
+            Recorder recorder(path, [&](const Trouble& t) { heard.push_back(t); });
+            EXPECT_EQ(recorder.Name(), path);
+        }
+        ASSERT_FALSE(heard.empty()) << path;
+        EXPECT_EQ(heard[0].kind, Trouble::Kind::StoreRefused) << path;
+        EXPECT_NE(heard[0].detail.find("network share"), std::string::npos) << heard[0].detail;
+    }
+    for (const char* made : {"C:\\kelpieserver", "C:\\?"})
+        EXPECT_EQ(GetFileAttributesA(made), INVALID_FILE_ATTRIBUTES) << made;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // kelpie dump and kelpie update: prepare the job, run it on every port, report.
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "host/image/code_buffer.h"
@@ -62,7 +64,7 @@ int RunJob(Command command, const Arguments& args) {
 
     kelpie::CodeBuffer buffer;
     if (!dump && !info) {
-        if (!LoadImages(options.images, options.part->flashSize, buffer, view, report.loads, error)) {
+        if (!LoadImages(options.images, options.part->flashSize, options.allowOverlap, buffer, view, report.loads, error)) {
             view.Note(-1, error);
             report.imageJson = ImageJson(report.loads, buffer);
             return FinishReport(report, options, kExitImage, view);
@@ -107,7 +109,9 @@ int RunJob(Command command, const Arguments& args) {
     job.stopOnFail = options.stopOnFail;
     job.waitMs = options.waitSeconds * 1000;
     std::string noRecords;
+    std::shared_ptr<std::atomic<uint64_t>> recordsLost;
     if (std::optional<RecordPlan> plan = PlanRecords(options, report.command, noRecords)) {
+        recordsLost = plan->lost;
         plan->imageSha256 = job.image.empty() ? "" : ImageSha256(job.image);
         plan->imageSize = int64_t(job.image.size());
         plan->imageChecksum = job.image.empty() ? 0 : int32_t(buffer.CheckSum());
@@ -148,7 +152,11 @@ int RunJob(Command command, const Arguments& args) {
             return kExitInternal;
         }
     }
-    return FinishReport(report, options, ExitStatusOf(report), view);
+    int status = ExitStatusOf(report);
+    // A board was programmed and nothing says so: a passing run must not look
+    // complete (the reason is on standard error already).
+    if (status == kExitPass && recordsLost && *recordsLost > 0) status = kExitLog;
+    return FinishReport(report, options, status, view);
 }
 
 }  // namespace

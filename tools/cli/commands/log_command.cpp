@@ -202,6 +202,7 @@ std::string RecordJson(const records::Record& r) {
     o.Add("serialNumber", r.serialNumber ? std::to_string(*r.serialNumber) : "null")
         .Int("code", r.resultCode)
         .String("name", r.resultName)
+        .Add("stoppedIn", r.stoppedIn.empty() ? "null" : json::Quote(r.stoppedIn))
         .String("kelpieVersion", r.kelpieVersion)
         .String("libraryVersion", r.libraryVersion);
     if (r.deviceId) {
@@ -237,14 +238,14 @@ std::string Hex16(const std::optional<uint32_t>& v) {
 void PrintCsv(const std::vector<records::Record>& list) {
     std::printf("id,started_at,duration_ms,station,front_end,command,port,link_kind,part,check_rate,baud_rate,options,"
                 "mode_flags,image_sha256,image_size,image_checksum,files,serial_number,result_code,result_name,"
-                "kelpie_version,library_version,device_id,boot_version,customer_id\n");
+                "kelpie_version,library_version,device_id,boot_version,customer_id,stopped_in\n");
     for (const records::Record& r : list) {
         const std::vector<std::string> fields = {
             r.id, records::IsoTime(r.startedMs), std::to_string(r.durationMs), r.station, r.frontEnd, r.command, r.port,
             r.linkKind, r.part, std::to_string(r.checkRate), std::to_string(r.baudRate), records::JoinOptions(r.options),
             std::to_string(r.modeFlags), r.imageSha256, std::to_string(r.imageSize), std::to_string(r.imageChecksum),
             records::JoinFiles(r.files), OrEmpty(r.serialNumber), std::to_string(r.resultCode), r.resultName,
-            r.kelpieVersion, r.libraryVersion, Hex16(r.deviceId), Hex16(r.bootVersion), OrEmpty(r.customerId)};
+            r.kelpieVersion, r.libraryVersion, Hex16(r.deviceId), Hex16(r.bootVersion), OrEmpty(r.customerId), r.stoppedIn};
         std::string line;
         for (size_t k = 0; k < fields.size(); ++k) line += (k ? "," : "") + records::CsvCell(fields[k]);
         std::printf("%s\n", line.c_str());
@@ -258,6 +259,7 @@ void PrintText(const std::vector<records::Record>& list) {
         std::string line = records::IsoTime(r.startedMs).substr(0, 19) + "  " + VisibleText(r.station) + "  " +
                            VisibleText(r.port) + "  " + VisibleText(r.part) + "  " + VisibleText(r.command) + "  " +
                            VisibleText(r.resultName) + "  " + json::Number(double(r.durationMs) / 1000.0, 2) + " s";
+        if (!r.stoppedIn.empty()) line += "  in " + VisibleText(r.stoppedIn);
         if (r.serialNumber) line += "  serial " + std::to_string(*r.serialNumber);
         if (!r.imageSha256.empty()) line += "  image " + r.imageSha256.substr(0, 12);
         std::printf("%s\n", line.c_str());
@@ -321,6 +323,7 @@ std::string SummaryJson(const std::string& log, const records::YieldFigures& f) 
         .Add("yield", json::Number(f.Total() ? double(f.passed) / double(f.Total()) : 0, 4))
         .Int("otherPasses", int64_t(f.otherPasses))
         .Int("stopped", int64_t(f.stopped))
+        .Int("interrupted", int64_t(f.interrupted))
         .Add("boards", boards.Text())
         .Add("failures", json::Array(failures))
         .Add("byStation", GroupsJson(f.byStation))
@@ -344,6 +347,10 @@ int LogCommand(const Arguments& args) {
         return kExitPass;
     }
     const std::string target = LogTarget(o.target);
+    // What a run could not write here goes in before it is listed or counted.
+    if (const records::WaitingRecords waiting = records::DeliverWaiting(target); waiting.count)
+        std::fprintf(stderr, "kelpie: %zu record(s) wait in %s and are not in the log yet\n", waiting.count,
+                     waiting.spool.c_str());
     std::error_code missing;
     if (!records::IsServerUrl(target) && !std::filesystem::exists(platform::PathFromUtf8(target), missing)) {
         std::fprintf(stderr, "kelpie: %s: no records there yet\n", target.c_str());

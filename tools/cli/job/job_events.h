@@ -31,6 +31,7 @@ struct PassResult {
     // out because they were all 0xFF where the job erased.
     std::optional<uint32_t> blocksSent;
     std::optional<uint32_t> blocksSkipped;
+    std::string stoppedIn;  // the operator's stop: the step the pass was in ("erase")
 };
 
 class JobSink {

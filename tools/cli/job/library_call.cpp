@@ -135,6 +135,7 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
     inner.join();
     control.Watch(nullptr);
     for (const std::string& step : steps.Take()) sink.Note(step);
+    if (limits.lastStep) *limits.lastStep = steps.LastStep();
     sayIdentity();
     return result.load();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kelpie_api.h"
 #include "tools/cli/job/job_events.h"
@@ -26,6 +27,7 @@ struct CallLimits {
     bool* timedOut = nullptr;    // set when the wait ran out
     bool* fellSilent = nullptr;  // set when a board that answered fell silent
     bool* stopAsked = nullptr;   // set when the control asked the call to stop (Ctrl-C, SIGTERM)
+    std::string* lastStep = nullptr;  // the step the call was in when it ended ("erase"); empty before any
 };
 
 // Sets the progress cell to -1 and the stop cell to 0 first, as before every

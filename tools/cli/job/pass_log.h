@@ -29,6 +29,9 @@ public:
     virtual bool ChangesImage() const = 0;
     // False when the pass must not run; the reason goes to `error`.
     virtual bool BeforePass(std::vector<uint8_t>& image, PassResult& result, std::string& error) = 0;
+    // Right before the library is called: an update's pass is kept as begun,
+    // so that a pass never completed (the process killed) leaves a trace.
+    virtual void Begun(const PassFacts& facts, const PassResult& result) = 0;
     virtual void AfterPass(const PassFacts& facts, PassResult& result) = 0;
 };
 

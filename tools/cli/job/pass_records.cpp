@@ -24,9 +24,10 @@ public:
     explicit RecordingPassLog(const RecordPlan& plan)
         : plan_(plan),
           recorder_(plan.target,
-                    records::Recorder::Tell([](const records::Trouble& trouble) {
+                    records::Recorder::Tell([lost = plan.lost](const records::Trouble& trouble) {
                         const std::string text = kelpie::RecordsTroubleText(trouble, OutputLanguage());
                         std::fprintf(stderr, "kelpie: %s\n", text.c_str());
+                        if (trouble.kind == records::Trouble::Kind::Lost) *lost += trouble.count;
                     })),
           libraryVersion_(kelpie::LibraryVersionText()) {}
 
@@ -50,9 +51,29 @@ public:
         return true;
     }
 
+    void Begun(const PassFacts& facts, const PassResult& result) override {
+        if (plan_.command != "update") return;  // only an update changes the chip
+        records::Record r = RecordOf(facts, result);
+        r.durationMs = 0;
+        r.resultCode = records::kInterruptedResult;
+        r.resultName = records::kInterruptedName;
+        begunId_ = r.id;
+        recorder_.Append(r);
+    }
+
     void AfterPass(const PassFacts& facts, PassResult& result) override {
+        records::Record r = RecordOf(facts, result);
+        begunId_.clear();
+        recorder_.Append(r);
+        result.recordId = r.id;
+        result.startedAt = records::IsoTime(r.startedMs);
+    }
+
+private:
+    // The pass's record; a begun pass completes under the id it began with.
+    records::Record RecordOf(const PassFacts& facts, const PassResult& result) {
         records::Record r;
-        r.id = records::NewRecordId();
+        r.id = begunId_.empty() ? records::NewRecordId() : begunId_;
         r.startedMs = facts.startedMs;
         r.durationMs = result.elapsedMs;
         r.station = plan_.station;
@@ -74,18 +95,17 @@ public:
         r.blocksSent = result.blocksSent;
         r.blocksSkipped = result.blocksSkipped;
         r.resultName = kelpie::ResultName(result.code);
+        r.stoppedIn = result.stoppedIn;
         r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
         r.libraryVersion = libraryVersion_;
         if (facts.identity) kelpie::FillIdentity(r, *facts.identity);
-        recorder_.Append(r);
-        result.recordId = r.id;
-        result.startedAt = records::IsoTime(r.startedMs);
+        return r;
     }
 
-private:
     RecordPlan plan_;
     records::Recorder recorder_;
     std::string libraryVersion_;
+    std::string begunId_;  // of the pass running now, when it was kept as begun
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // board's image, for kelpie's dump, info and update.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +30,9 @@ struct RecordPlan {
     int32_t imageChecksum = 0;
     std::vector<std::string> files;
     std::optional<SerialOption> serial;
+    // Records of this run kept neither in the log nor in its spool, counted
+    // by every port's recorder as it ends.
+    std::shared_ptr<std::atomic<uint64_t>> lost = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 // Where the records of this run go, from --log/--no-log/--station and

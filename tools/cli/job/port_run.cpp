@@ -112,12 +112,14 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         job.progress = &progress;
         job.stopFlag = &stop;
 
+        if (log) log->Begun({port, linkKind, startedMs, nullptr}, result);
         bool timedOut = false, fellSilent = false, stopAsked = false;
+        std::string lastStep;
         const bool update = portJob.kind == LibraryJob::Update || portJob.kind == LibraryJob::UpdateVerified;
         KelpieUpdateOptions blocks{sizeof(KelpieUpdateOptions), portJob.skipBlank ? uint32_t(KelpieUpdateSkipBlank) : 0u,
                                    0, 0};
         result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control,
-                                  {portJob.waitMs, &timedOut, &fellSilent, &stopAsked}, update ? &blocks : nullptr);
+                                  {portJob.waitMs, &timedOut, &fellSilent, &stopAsked, &lastStep}, update ? &blocks : nullptr);
         if (update) {
             result.blocksSent = blocks.blocksSent;
             result.blocksSkipped = blocks.blocksSkipped;
@@ -133,6 +135,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         // it before it touches the chip) is the operator's stop, not a fault
         // of the board.
         if (stopAsked && !timedOut && !fellSilent) result.code = kelpie::AfterOperatorStop(result.code);
+        if (stopAsked && result.code == ResultStopped) result.stoppedIn = lastStep;
         KelpieIdentity identity{};
         if (KelpieGetIdentity(&job, &identity)) result.identityJson = IdentityJson(identity);
         // info changes nothing, but a board that is not the part asked for is

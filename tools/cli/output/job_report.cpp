@@ -145,6 +145,7 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                 if (!r.notRun.empty()) run.String("notRun", r.notRun);
                 if (r.blocksSent) run.Int("blocksSent", *r.blocksSent);
                 if (r.blocksSkipped) run.Int("blocksSkipped", *r.blocksSkipped);
+                if (!r.stoppedIn.empty()) run.String("stoppedIn", r.stoppedIn);
                 runs.push_back(run.Text());
             }
         }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/texts/added_text.h"
+#include "host/texts/result_names.h"
 
 namespace cli {
 namespace {
@@ -34,16 +35,19 @@ void TellSteps(int32_t language) {
     telling.store(true);
 }
 
-StepLines::StepLines(const JobRequest* job) : job_(telling.load() ? job : nullptr) {
-    if (job_) KelpieSetJobStepHandler(job_, &StepLines::OnStep, this);
-}
+StepLines::StepLines(const JobRequest* job) : job_(job) { KelpieSetJobStepHandler(job_, &StepLines::OnStep, this); }
 
-StepLines::~StepLines() {
-    if (job_) KelpieSetJobStepHandler(job_, nullptr, nullptr);
+StepLines::~StepLines() { KelpieSetJobStepHandler(job_, nullptr, nullptr); }
+
+std::string StepLines::LastStep() const {
+    const uint64_t last = last_.load();
+    return kelpie::StepRecordName(int32_t(last >> 32), uint32_t(last));
 }
 
 void StepLines::OnStep(void* self, int32_t step, uint32_t value) {
     auto* lines = static_cast<StepLines*>(self);
+    lines->last_.store(uint64_t(uint32_t(step)) << 32 | value);
+    if (!telling.load()) return;
     std::string text = StepText(step, value, stepLanguage.load());
     std::lock_guard lock(lines->mutex_);
     lines->lines_.push_back(std::move(text));

@@ -1,8 +1,10 @@
-// -v: the library's steps as they happen, one line each. The library tells
+// -v: the library's steps as they happen, one line each; and always the step
+// a call is in, for the record of a pass that was stopped. The library tells
 // them on the thread that runs the call; the thread that watches the call
 // takes them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,7 +18,7 @@ namespace cli {
 void TellSteps(int32_t language);
 
 // The step lines of one request's calls while it lives (none unless TellSteps
-// was called).
+// was called), and the last step told.
 class StepLines {
 public:
     explicit StepLines(const JobRequest* job);
@@ -26,6 +28,9 @@ public:
 
     // The lines kept since the last take, oldest first.
     std::vector<std::string> Take();
+    // The step the call was in, in English as records keep it ("erase",
+    // "block 12"); empty before the first.
+    std::string LastStep() const;
 
 private:
     static void OnStep(void* self, int32_t step, uint32_t value);
@@ -33,6 +38,7 @@ private:
     const JobRequest* job_;
     std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::atomic<uint64_t> last_{0};  // step << 32 | value
 };
 
 }  // namespace cli
