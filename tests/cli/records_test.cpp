@@ -311,6 +311,16 @@ TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {
     EXPECT_EQ(ParsedJson(delivered.out)["count"].Int(), 2) << delivered.out;
     EXPECT_EQ(delivered.err.find("wait in"), std::string::npos) << delivered.err;
 
+    // Neither the log nor a spool takes the record (its data folder cannot be
+    // made): the board passed, and the run says in its status that its record is lost.
+    const std::string notAFolder = Write("not-a-folder", std::string("x"));
+    const Finished lost = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log",
+                                     Write("corrupt2.db", std::string(4096, 'x')), bin},
+                                    RunOptions().WithEnv("XDG_DATA_HOME=" + notAFolder + "/data"));
+    EXPECT_EQ(lost.ended.status, 74) << lost.err;
+    EXPECT_NE(lost.err.find("records: 1 record(s) could be kept neither in "), std::string::npos) << lost.err;
+    EXPECT_NE(lost.out.find("Update Target =>Pass"), std::string::npos) << lost.out;
+
     // A file this user may read but not write.
     const std::string readOnly = dir_.File("readonly.db");
     ASSERT_EQ(RunKelpie({"info", "-p", "RZ-310", "-P", target.PortPath(), "--log", readOnly}).ended.status, 0);
