@@ -15,21 +15,22 @@ struct GroupSpan {
     int64_t firstMs = INT64_MAX, lastEndMs = INT64_MIN;
 };
 
-void Count(std::map<std::string, GroupSpan>& groups, const std::string& name, const Record& r) {
-    GroupSpan& g = groups[name];
+template <typename Key>
+void Count(std::map<Key, GroupSpan>& groups, const Key& key, const std::string& name, const Record& r) {
+    GroupSpan& g = groups[key];
     g.figures.name = name;
     (Passed(r) ? g.figures.passed : g.figures.failed)++;
     g.firstMs = std::min(g.firstMs, r.startedMs);
     g.lastEndMs = std::max(g.lastEndMs, r.startedMs + r.durationMs);
 }
 
-std::vector<GroupFigures> Finish(const std::map<std::string, GroupSpan>& groups) {
+template <typename Key>
+std::vector<GroupFigures> Finish(const std::map<Key, GroupSpan>& groups) {
     std::vector<GroupFigures> out;
-    for (const auto& [name, g] : groups) {
+    for (const auto& [key, g] : groups) {
         GroupFigures f = g.figures;
-        // A span shorter than a minute says nothing about an hour.
-        const double hours = std::max(double(g.lastEndMs - g.firstMs), 60000.0) / 3.6e6;
-        f.perHour = double(f.Total()) / hours;
+        f.spanMs = g.lastEndMs - g.firstMs;
+        f.perHour = f.spanMs > 0 ? double(f.Total()) / (double(f.spanMs) / 3.6e6) : 0;
         out.push_back(f);
     }
     return out;
@@ -73,7 +74,8 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
     std::stable_sort(updates.begin(), updates.end(),
                      [](const Record* a, const Record* b) { return a->startedMs < b->startedMs; });
 
-    std::map<std::string, GroupSpan> station, port, part, image;
+    std::map<std::string, GroupSpan> station, part, image;
+    std::map<std::pair<std::string, std::string>, GroupSpan> port;  // by station, then port
     std::map<int32_t, FailureCause> causes;
     std::map<std::string, std::vector<int64_t>> durations;
     struct Board {
@@ -84,10 +86,12 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
     for (const Record* r : updates) {
         const bool passed = Passed(*r);
         (passed ? f.passed : f.failed)++;
-        Count(station, r->station, *r);
-        Count(port, r->port, *r);
-        Count(part, r->part, *r);
-        Count(image, ImageLabel(*r), *r);
+        Count(station, r->station, r->station, *r);
+        Count(port, {r->station, r->port}, r->port, *r);
+        port[{r->station, r->port}].figures.station = r->station;
+        Count(part, r->part, r->part, *r);
+        const std::string label = ImageLabel(*r);
+        Count(image, label, label, *r);
         if (!passed) {
             FailureCause& c = causes[r->resultCode];
             c.code = r->resultCode;

@@ -15,9 +15,15 @@ namespace records {
 
 struct GroupFigures {
     std::string name;
+    std::string station;  // byPort: every station has its own /dev/ttyUSB0 and COM1
     uint64_t passed = 0, failed = 0;
-    double perHour = 0;  // update passes an hour, over the group's own span (first start to last end)
+    // Update passes an hour, over the group's own span (first start to last
+    // end); 0 for a span of nothing.
+    double perHour = 0;
+    int64_t spanMs = 0;
     uint64_t Total() const { return passed + failed; }
+    // Under ten minutes an hourly rate is a guess.
+    bool ShortSpan() const { return spanMs < 10 * 60 * 1000; }
 };
 
 struct FailureCause {

@@ -44,7 +44,7 @@ struct Tally {
 
 bool Passed(const Record& r) { return r.resultCode == kPassResult; }
 
-// Boards per hour (per day over long periods), passes and failures stacked.
+// Update passes per hour (per day over long periods), passed and failed stacked.
 std::string TimeChart(const std::vector<const Record*>& updates) {
     if (updates.empty()) return "<p class=\"none\">No update passes.</p>";
     int64_t first = updates.front()->startedMs, last = first;
@@ -71,7 +71,7 @@ std::string TimeChart(const std::vector<const Record*>& updates) {
     most = (most + 3) / 4 * 4;  // four whole steps on the scale
     const int chartW = 900, chartH = 220, left = 50, bottom = 40, top = 10;
     const double barW = double(chartW - left - 10) / double(buckets);
-    std::string svg = "<h2>Boards per " + unit + "</h2>\n<svg class=\"chart\" role=\"img\" aria-label=\"boards per " + unit +
+    std::string svg = "<h2>Update passes per " + unit + "</h2>\n<svg class=\"chart\" role=\"img\" aria-label=\"update passes per " + unit +
                       "\" width=\"" + std::to_string(chartW) + "\" height=\"" + std::to_string(chartH) +
                       "\" viewBox=\"0 0 " + std::to_string(chartW) + " " + std::to_string(chartH) + "\">\n";
     const double plotH = chartH - bottom - top;
@@ -106,6 +106,14 @@ std::string TimeChart(const std::vector<const Record*>& updates) {
     return svg;
 }
 
+// An hourly rate, and the span it comes from when that is too short to mean much.
+std::string PerHour(const GroupFigures& g) {
+    if (g.spanMs <= 0) return "<span class=\"short\">(no span)</span>";
+    std::string text = Fixed(g.perHour, 1);
+    if (g.ShortSpan()) text += " <span class=\"short\">(over " + Fixed(double(g.spanMs) / 1000.0, 0) + " s)</span>";
+    return text;
+}
+
 // A table of groups: passes, yield drawn as a bar, passes an hour.
 std::string GroupTable(const std::string& title, const std::string& column, const std::vector<GroupFigures>& groups) {
     std::string html = "<section><h2>" + Escape(title) + "</h2>\n<table><tr><th>" + Escape(column) +
@@ -113,12 +121,13 @@ std::string GroupTable(const std::string& title, const std::string& column, cons
                        "<th class=\"n\">Yield</th><th></th><th class=\"n\">Passes / hour</th></tr>\n";
     for (const GroupFigures& g : groups) {
         const double yield = g.Total() ? double(g.passed) / double(g.Total()) : 0;
-        html += "<tr><td>" + Escape(g.name) + "</td><td class=\"n\">" + std::to_string(g.Total()) + "</td><td class=\"n\">" +
+        const std::string name = g.station.empty() ? g.name : g.station + " " + g.name;
+        html += "<tr><td>" + Escape(name) + "</td><td class=\"n\">" + std::to_string(g.Total()) + "</td><td class=\"n\">" +
                 std::to_string(g.passed) + "</td><td class=\"n\">" + std::to_string(g.failed) + "</td><td class=\"n\">" +
                 Percent(g.passed, g.Total()) +
                 "</td><td><svg class=\"bar\" viewBox=\"0 0 200 14\" width=\"160\" height=\"12\"><rect class=\"failbg\" "
                 "width=\"200\" height=\"14\"/><rect class=\"pass\" width=\"" + Fixed(200 * yield, 1) +
-                "\" height=\"14\"/></svg></td><td class=\"n\">" + Fixed(g.perHour, 1) + "</td></tr>\n";
+                "\" height=\"14\"/></svg></td><td class=\"n\">" + PerHour(g) + "</td></tr>\n";
     }
     return html + "</table></section>\n";
 }
@@ -229,6 +238,7 @@ svg text { font-family: "DejaVu Sans", sans-serif; }
 .key { display: inline-block; width: 12px; height: 12px; vertical-align: middle; }
 span.pass { background: #2e8b57; } span.fail { background: #c0392b; }
 .none { color: #777; }
+.short { color: #777; font-size: 85%; }
 * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 @page { size: A4; margin: 12mm; }
 @media print {
@@ -263,7 +273,7 @@ std::string YieldReportHtml(const std::vector<Record>& records, const ReportHead
     html += GroupTable("Yield per part", "Part", figures.byPart);
     html += CycleTable(figures);
     html += GroupTable("Yield per station", "Station", figures.byStation);
-    html += GroupTable("Yield per port", "Port", figures.byPort);
+    html += GroupTable("Yield per port", "Station and port", figures.byPort);
     html += GroupTable("Yield per image", "Image (SHA-256, file)", figures.byImage);
     html += "<section>" + SlowestTable(updates) + "</section>\n";
     html += "</body></html>\n";

@@ -95,9 +95,11 @@ TEST_F(Records, FailuresAndDumpsAreRecordedAndTheFiltersFindThem) {
     ASSERT_EQ(csv.ended.status, 0);
     EXPECT_EQ(Count(csv.out, "\n"), 2u) << csv.out;  // the header and the newest record
     EXPECT_NE(csv.out.find(",info,"), std::string::npos) << csv.out;
-    // The device id in the same form as the JSON's.
+    // The device id in the same form as the JSON's, the image's sum as the window shows it.
     const Finished wrongCsv = RunKelpie({"log", "--log", Db(), "--csv", "--result", "fail"});
     EXPECT_NE(wrongCsv.out.find(",0xC017,0x"), std::string::npos) << wrongCsv.out;
+    EXPECT_NE(wrongCsv.out.find(",3000,0x" + all["records"][0]["image"]["checksum"].string + ","), std::string::npos)
+        << wrongCsv.out;
 
     // The failure by its text as the window says it, in the report's language.
     const std::string page = dir_.File("report.html");

@@ -27,7 +27,7 @@ TEST(YieldReport, CountsAndEscapes) {
     EXPECT_NE(html.find("<td>RZ-510" + n + "10" + n + "8" + n + "2" + n + "80.0 %</td>"), std::string::npos);
     EXPECT_NE(html.find("line &lt;2&gt;"), std::string::npos);
     EXPECT_EQ(html.find("line <2>"), std::string::npos);
-    EXPECT_NE(html.find("Boards per hour"), std::string::npos);
+    EXPECT_NE(html.find("Update passes per hour"), std::string::npos);
     // Without a text of its own a result is named; the most frequent first.
     EXPECT_LT(html.find("<td>ResultEraseFailed</td>"), html.find("<td>ResultVerifyFailed</td>"));
     // The slowest pass comes first: k = 39, 3.39 s.
@@ -101,6 +101,32 @@ TEST(YieldFigures, ParetoBoardsCycleTimesAndGroups) {
     EXPECT_EQ(s.failures.size(), f.failures.size()) << "no Stop in the Pareto";
     EXPECT_EQ(s.boards, f.boards);
     EXPECT_NE(YieldReportHtml(withStops, {"x.db", "", kMorning, {}}).find("1 update passes stopped by the operator"),
+              std::string::npos);
+
+    // Every line PC has its /dev/ttyUSB0: ports are told apart by station.
+    std::vector<Record> twoStations = set;
+    twoStations.pop_back();
+    for (size_t k = 0; k < twoStations.size(); ++k) {
+        twoStations[k].port = "/dev/ttyUSB0";
+        twoStations[k].station = k % 2 ? "line-1" : "line-2";
+    }
+    const YieldFigures byStation = ComputeYieldFigures(twoStations, nullptr);
+    ASSERT_EQ(byStation.byPort.size(), 2u);
+    EXPECT_EQ(byStation.byPort[0].station, "line-1");
+    EXPECT_EQ(byStation.byPort[1].station, "line-2");
+    EXPECT_EQ(byStation.byPort[0].name, "/dev/ttyUSB0");
+    EXPECT_EQ(byStation.byPort[0].Total(), 3u);
+    EXPECT_NE(YieldReportHtml(twoStations, {"x.db", "", kMorning, {}}).find("<td>line-1 /dev/ttyUSB0</td>"),
+              std::string::npos);
+
+    // A rate over the real span, and said to be short: 100 passes in 30 s.
+    std::vector<Record> burst;
+    for (int k = 0; k < 100; ++k) burst.push_back(pass("x" + std::to_string(k), k * 300, {}, 101, 300));
+    const YieldFigures quick = ComputeYieldFigures(burst, nullptr);
+    ASSERT_EQ(quick.byPort.size(), 1u);
+    EXPECT_EQ(quick.byPort[0].spanMs, 30000);
+    EXPECT_NEAR(quick.byPort[0].perHour, 12000, 1e-6);
+    EXPECT_NE(YieldReportHtml(burst, {"x.db", "", kMorning, {}}).find("12000.0 <span class=\"short\">(over 30 s)</span>"),
               std::string::npos);
 
     // Without serial numbers there are only passes.

@@ -243,7 +243,8 @@ void PrintCsv(const std::vector<records::Record>& list) {
         const std::vector<std::string> fields = {
             r.id, records::IsoTime(r.startedMs), std::to_string(r.durationMs), r.station, r.frontEnd, r.command, r.port,
             r.linkKind, r.part, std::to_string(r.checkRate), std::to_string(r.baudRate), records::JoinOptions(r.options),
-            std::to_string(r.modeFlags), r.imageSha256, std::to_string(r.imageSize), std::to_string(r.imageChecksum),
+            std::to_string(r.modeFlags), r.imageSha256, std::to_string(r.imageSize),
+            r.imageSha256.empty() ? std::string() : Hex16(uint32_t(r.imageChecksum) & 0xFFFF),
             records::JoinFiles(r.files), OrEmpty(r.serialNumber), std::to_string(r.resultCode), r.resultName,
             r.kelpieVersion, r.libraryVersion, Hex16(r.deviceId), Hex16(r.bootVersion), OrEmpty(r.customerId), r.stoppedIn};
         std::string line;
@@ -269,15 +270,18 @@ void PrintText(const std::vector<records::Record>& list) {
 
 std::string GroupsJson(const std::vector<records::GroupFigures>& groups) {
     std::vector<std::string> items;
-    for (const records::GroupFigures& g : groups)
-        items.push_back(json::Object()
-                            .String("name", g.name)
-                            .Int("passes", int64_t(g.Total()))
+    for (const records::GroupFigures& g : groups) {
+        json::Object item;
+        item.String("name", g.name);
+        if (!g.station.empty()) item.String("station", g.station);
+        items.push_back(item.Int("passes", int64_t(g.Total()))
                             .Int("passed", int64_t(g.passed))
                             .Int("failed", int64_t(g.failed))
                             .Add("yield", json::Number(g.Total() ? double(g.passed) / double(g.Total()) : 0, 4))
                             .Add("perHour", json::Number(g.perHour, 2))
+                            .Add("spanSeconds", json::Number(double(g.spanMs) / 1000.0, 3))
                             .Text());
+    }
     return json::Array(items);
 }
 
