@@ -72,6 +72,15 @@ const char16_t* const AddedText[added::Count] = {
     u"the board fell silent for %1 s (--wait)\0电路板 %1 秒无响应（--wait）",
     u"--baud %1: the target's clock (%2 MHz) makes %3 bit/s of it, %4 % off; a UART reads within 2 %\0--baud %1：芯片时钟（%2 MHz）只能产生 %3 bit/s，偏差 %4 %；UART 只能容忍 2 % 以内",
     u"; the nearest rates that work: %1\0；可用的最近速率：%1",
+    u"%1: not a regular file (a pipe, a device or a folder), so it is not read\0%1：不是普通文件（管道、设备或文件夹），不予读取",
+    u"%1: cannot be opened or read\0%1：无法打开或读取",
+    u"%1: %2; the file is refused as a whole\0%1：%2；整个文件不予采用",
+    u"%1: the image does not end within the part's flash (0x%2 bytes)\0%1：映像超出芯片闪存的末尾（0x%2 字节）",
+    u"Kelpie library %1, %2 parts\0Kelpie 库 %1，共 %2 种芯片",
+    u"flash 0x%1  data area at 0x%2  %3\0闪存 0x%1  数据区起始 0x%2  %3",
+    u"baud rates: %1 on a serial port; %2 over VB40 and VB60\0波特率：串口 %1；经 VB40 与 VB60 %2",
+    u"boot ROM\0Boot ROM",
+    u"RAM loader\0RAM 加载程序",
 };
 
 std::u16string_view AddedTextOf(int32_t entry, int32_t language) {

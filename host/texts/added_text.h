@@ -81,6 +81,15 @@ enum Entry : int32_t {
     FellSilent,
     InexactRate,
     NearestRates,
+    FileNotRegular,
+    FileUnreadable,
+    HexRefusedWhole,
+    ImagePastFlash,
+    PartsHeader,
+    PartLine,
+    PartRates,
+    PathBootRom,
+    PathRamLoader,
     Count
 };
 }  // namespace added

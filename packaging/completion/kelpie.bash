@@ -10,6 +10,54 @@ _kelpie_ports() {
   kelpie ports 2>/dev/null | awk '/^[^ ]/ { print $1 }'
 }
 
+# The value given after any of the options named, on the line so far.
+_kelpie_given() {
+  local i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case " $* " in *" ${COMP_WORDS[i]} "*) echo "${COMP_WORDS[i+1]}"; return ;; esac
+  done
+}
+
+# The chosen part's option names (the word before a blank is enough).
+_kelpie_part_options() {
+  local part=$(_kelpie_given -p --part)
+  [ -n "$part" ] || return
+  kelpie parts --lang en 2>/dev/null | awk -v part="$part" '
+    /^RZ-/ { inside = ($1 == part); next }
+    inside && /^           / { line = substr($0, 12); sub(/^\* /, "", line); sub(/^ +/, "", line); split(line, w, " "); print w[1] }'
+}
+
+# The programming rates the chosen part can make over the chosen link: the
+# adapters' own list, or the common rates within a serial port's range.
+_kelpie_rates() {
+  local part=$(_kelpie_given -p --part) port=$(_kelpie_given -P --port)
+  local common="1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 921600"
+  if [ -z "$part" ]; then echo "auto $common"; return; fi
+  kelpie parts --lang en 2>/dev/null | awk -v part="$part" -v port="$port" -v common="$common" '
+    /^RZ-/ { inside = ($1 == part); next }
+    inside && /baud rates:/ {
+      line = $0; sub(/.*baud rates: /, "", line)
+      split(line, halves, "; ")
+      serial = halves[1]; sub(/ on a serial port$/, "", serial)
+      adapters = halves[2]; sub(/ over VB40 and VB60$/, "", adapters)
+      out = "auto"
+      if (port == "VB40" || port == "VB60") {
+        n = split(adapters, r, ", "); for (k = 1; k <= n; k++) out = out " " r[k]
+      } else if (serial ~ /^multiples of [0-9]+ from [0-9]+ to [0-9]+$/) {
+        split(serial, m, " ")
+        n = split(common, r, " ")
+        for (k = 1; k <= n; k++) if (r[k] % m[3] == 0 && r[k] + 0 >= m[5] + 0 && r[k] + 0 <= m[7] + 0) out = out " " r[k]
+      } else if (serial ~ /^[0-9]+ to [0-9]+$/) {
+        split(serial, m, " ")
+        n = split(common, r, " ")
+        for (k = 1; k <= n; k++) if (r[k] + 0 >= m[1] + 0 && r[k] + 0 <= m[3] + 0) out = out " " r[k]
+      } else {
+        n = split(serial, r, ", "); for (k = 1; k <= n; k++) out = out " " r[k]
+      }
+      print out
+    }'
+}
+
 _kelpie() {
   local cur prev command
   cur=${COMP_WORDS[COMP_CWORD]}
@@ -25,13 +73,14 @@ _kelpie() {
     -p|--part) COMPREPLY=($(compgen -W "$(_kelpie_parts)" -- "$cur")); return ;;
     -P|--port) COMPREPLY=($(compgen -W "$(_kelpie_ports)" -- "$cur")); return ;;
     --lang) COMPREPLY=($(compgen -W "en zh" -- "$cur")); return ;;
-    --baud) COMPREPLY=($(compgen -W "auto 9600 19200 38400 57600 115200 230400 460800 921600" -- "$cur")); return ;;
+    -b|--baud) COMPREPLY=($(compgen -W "$(_kelpie_rates)" -- "$cur")); return ;;
+    --option|--no-option) COMPREPLY=($(compgen -W "$(_kelpie_part_options)" -- "$cur")); return ;;
     --check-rate) COMPREPLY=($(compgen -W "9600 19200 38400 57600 115200" -- "$cur")); return ;;
     --repeat) COMPREPLY=($(compgen -W "forever" -- "$cur")); return ;;
     --serial-format) COMPREPLY=($(compgen -W "u32le u32be ascii: hex:" -- "$cur")); return ;;
     --result) COMPREPLY=($(compgen -W "pass fail" -- "$cur")); return ;;
     -o|--output|--log) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    --option|--no-option|--wait|--station|--serial-number|--serial-address|--since|--until|--serial|--limit)
+    --wait|--station|--serial-number|--serial-address|--since|--until|--serial|--limit)
       return ;;
   esac
 
@@ -39,15 +88,15 @@ _kelpie() {
   local job="--part --port --check-rate --wait --log --no-log --station -q --quiet -v --verbose"
   local options
   case $command in
-    parts) options="--json --help" ;;
+    parts) options="--json --lang --help" ;;
     ports) options="--json --lang --help" ;;
     info) options="$common $job" ;;
     dump) options="$common $job --output" ;;
     update)
-      options="$common $job --baud --option --no-option --erase-by-file-size --external-rstn-cold-reset
-               --lock --no-lock --repeat --stop-on-fail --no-verify --serial-number --serial-address
-               --serial-format" ;;
-    hex2bin) options="--part --output --lang --json --help -q --quiet" ;;
+      options="$common $job -b --baud --option --no-option --erase-by-file-size --external-rstn-cold-reset
+               --lock --no-lock --repeat --stop-on-fail --no-verify --all-blocks --allow-overlap
+               --serial-number --serial-address --serial-format --serial-overwrite" ;;
+    hex2bin) options="--part --output --lang --json --help -q --quiet --allow-overlap" ;;
     log)
       options="--log --since --until --part --port --station --result --serial --limit --json --csv --output --lang --help"
       if [ "$COMP_CWORD" -eq 2 ] && [[ $cur != -* ]]; then

@@ -12,10 +12,12 @@ namespace {
 
 HANDLE H(SerialHandle port) { return reinterpret_cast<HANDLE>(port); }
 
-// "COM5" becomes "\\.\COM5", which also reaches COM10 and above.
+// "COM5" becomes "\\.\COM5", which also reaches COM10 and above; "COM5:",
+// as the old device name is often written, is the same port.
 std::wstring DevicePath(const std::string& path) {
     if (path.rfind("\\\\", 0) == 0) return Widen(path);
-    return L"\\\\.\\" + Widen(path);
+    const std::string name = path.size() > 1 && path.back() == ':' ? path.substr(0, path.size() - 1) : path;
+    return L"\\\\.\\" + Widen(name);
 }
 
 bool SetTimeouts(HANDLE h, DWORD interval, DWORD constant, DWORD writeMultiplier = 0, DWORD writeConstant = 0) {

@@ -1,5 +1,6 @@
 // Help, mistakes on the command line, parts and hex2bin: no target involved.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "host/image/code_buffer.h"
@@ -59,6 +60,9 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         {{"update", "--part", "RZ-310", "--port", "/dev/null", app + "@7000"}, "hexadecimal with 0x"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", app + "@0xZZ"}, "hexadecimal with 0x"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--baud", "fast", app}, "not a baud rate"},
+        {{"update", "--part", "RZ-310", "--port", "/dev/null", "-b", "fast", app}, "not a baud rate"},
+        {{"update", "-p", "/dev/ttyUSB0", "--port", "/dev/null", app}, "(did you mean -P /dev/ttyUSB0?)"},
+        {{"parts", "--lang", "fr"}, "--lang: 'fr' is not en or zh"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--check-rate", "auto", app}, "not a baud rate"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--repeat", "0", app}, "--repeat"},
         {{"update", "--part", "RZ-310", "--port", "/dev/null", "--lang", "fr", app}, "--lang"},
@@ -129,6 +133,36 @@ TEST(Parts, ListTheCatalogue) {
               std::string::npos);
     EXPECT_NE(run.out.find("* WDG_SW"), std::string::npos);
     EXPECT_NE(run.out.find("  RD_PROT (LOCK)   Lock device"), std::string::npos);
+    const Finished zh = RunKelpie({"parts", "--lang", "zh"});
+    ASSERT_EQ(zh.ended.status, 0) << zh.err;
+    EXPECT_NE(zh.out.find("RZ-510   RZ-500 Series  闪存 0x08000  数据区起始 0x07000  RAM 加载程序"), std::string::npos)
+        << zh.out;
+}
+
+// Tab in bash: the options of each command, the chosen part's options, and
+// only the rates the chosen part can make over the chosen link.
+TEST(Completion, OffersWhatTheLineSoFarAllows) {
+    const std::string bin = std::filesystem::path(KELPIE_PATH).parent_path().string();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"kelpie update --a", "--all-blocks --allow-overlap"},
+        {"kelpie update -p RZ-510 --option ", "RD_PROT WDG_SW nRST_STOP nRST_PA10 WR_PROT"},
+        {"kelpie update -p RZ-510 --no-option nRST", "nRST_STOP nRST_PA10"},
+        {"kelpie update -p RZ-310 -P /dev/ttyUSB0 -b ", "auto 1200 2400 4800 9600 19200 38400 57600 115200"},
+        {"kelpie update -p RZ-510 -P /dev/ttyS0 --baud ", "auto 2400 4800 9600 19200 38400 57600 115200 230400 460800"},
+        {"kelpie update -P VB60 -p RZ-310 --baud ", "auto 4800 9600 19200 38400 51200 57600 102400 115200"},
+        {"kelpie parts --l", "--lang"},
+    };
+    for (const auto& [line, offered] : cases) {
+        const std::string script = "source '" KELPIE_SOURCE_DIR "/packaging/completion/kelpie.bash'\n"
+                                   "read -ra COMP_WORDS <<< \"$1\"\n"
+                                   "[[ \"$1\" == *' ' ]] && COMP_WORDS+=('')\n"
+                                   "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                                   "_kelpie\n"
+                                   "echo \"${COMPREPLY[*]}\"\n";
+        const Finished run = RunKelpie({"-c", script, "complete", line},
+                                       RunOptions().WithProgram("/bin/bash").WithEnv("PATH=" + bin + ":/usr/bin:/bin"));
+        EXPECT_EQ(run.out, offered + "\n") << line << "\n" << run.err;
+    }
 }
 
 TEST(Parts, AsJson) {
@@ -314,6 +348,16 @@ TEST_F(Hex2Bin, MessagesInChinese) {
     // The locale chooses when --lang does not.
     const Finished locale = RunKelpie({"hex2bin", "-o", dir_.File("o.bin"), path}, RunOptions().WithEnv("LC_ALL=zh_CN.UTF-8"));
     EXPECT_NE(locale.out.find("000 - 打开文件 =>成功   ["), std::string::npos) << locale.out;
+    // Why a file is refused, too.
+    const std::string bad = Write("bad.hex", std::string(":0300000001020CEE\n:0300030004050FE7\n:00000001FF\n"));
+    for (const auto& [file, why] : std::vector<std::pair<std::string, std::string>>{
+             {dir_.File("missing.bin"), dir_.File("missing.bin") + "：无法打开或读取"},
+             {bad, bad + "：第 2 行：校验和错误；整个文件不予采用"},
+             {Write("long.bin", Pattern(0x7801, 9)), "映像超出芯片闪存的末尾（0x07800 字节）"}}) {
+        const Finished refused = RunKelpie({"hex2bin", "--lang", "zh", "-p", "RZ-310", "-o", dir_.File("o.bin"), file});
+        EXPECT_EQ(refused.ended.status, kImage);
+        EXPECT_NE(refused.out.find(why), std::string::npos) << refused.out;
+    }
 }
 
 }  // namespace

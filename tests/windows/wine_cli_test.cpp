@@ -36,6 +36,13 @@ TEST_F(WineCli, DumpPrintsAndSavesTheInformationBlock) {
     char first[80];
     std::snprintf(first, sizeof first, "0000: %02X %02X %02X", block[0], block[1], block[2]);
     EXPECT_NE(shown.out.find(first), std::string::npos) << shown.out;
+
+    // The old device name with its colon is the same port.
+    EXPECT_EQ(Run({"dump", "--part", "RZ-310", "--port", com.Name() + ":"}).ended.status, 0);
+    const Finished twice =
+        Run({"update", "-p", "RZ-310", "-P", com.Name(), "-P", com.Name() + ":", Write("app.bin", Pattern(64, 1))});
+    EXPECT_EQ(twice.ended.status, 64);
+    EXPECT_NE(twice.err.find("are one device"), std::string::npos) << twice.err;
 }
 
 // Both boot-ROM parts the issue names, the largest one with its whole flash.

@@ -22,14 +22,14 @@ const char* MainUsage() {
 }
 
 const char* PartsUsage() {
-    return "usage: kelpie parts [--json]\n"
+    return "usage: kelpie parts [--json] [--lang en|zh]\n"
            "\n"
            "Lists the parts the library can program: series, flash size, the start of\n"
            "the data area, how the part is programmed (boot ROM or RAM loader), and its\n"
            "options (* marks an option that is on unless --no-option turns it off).\n"
            "\n"
-           "  --json    one JSON document on standard output\n"
-           "  --lang    the language of the list (default: from the locale)\n";
+           "  --json        one JSON document on standard output\n"
+           "  --lang en|zh  the language of the list (default: from the locale)\n";
 }
 
 const char* PortsUsage() {
@@ -42,8 +42,8 @@ const char* PortsUsage() {
            "also takes) and the virtual targets that kelpie-sim announces. A device you\n"
            "may not open is marked, with what to do about it.\n"
            "\n"
-           "  --json    one JSON document on standard output\n"
-           "  --lang    the language of the list (default: from the locale)\n";
+           "  --json        one JSON document on standard output\n"
+           "  --lang en|zh  the language of the list (default: from the locale)\n";
 }
 
 const char* DumpUsage() {
@@ -89,7 +89,7 @@ const char* UpdateUsage() {
            "  -p, --part NAME       the part (kelpie parts lists them)\n"
            "  -P, --port PORT       a serial device, VB40 or VB60; repeat it to program\n"
            "                        several boards at once, one thread per port\n"
-           "  --baud RATE           programming baud rate, or auto (default 115200)\n"
+           "  -b, --baud RATE       programming baud rate, or auto (default 115200)\n"
            "  --check-rate RATE     handshake baud rate (default 115200)\n"
            "  --wait SECONDS        give up on a board that does not answer within this\n"
            "                        time (\"Not find device\"); default: wait until Ctrl-C\n"

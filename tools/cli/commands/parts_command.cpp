@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "tools/cli/commands/commands.h"
+#include "host/texts/added_text.h"
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/options/catalogue.h"
+#include "tools/cli/options/job_options.h"
 #include "tools/cli/options/rate_rules.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
@@ -45,15 +47,26 @@ void PrintJson(const Catalogue& catalogue) {
                             .c_str());
 }
 
-void PrintText(const Catalogue& catalogue) {
-    std::printf("Kelpie library %s, %zu parts\n", catalogue.VersionText().c_str(), catalogue.Parts().size());
+std::string Hex5(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05X", value);
+    return text;
+}
+
+void PrintText(const Catalogue& catalogue, int32_t language) {
+    using namespace kelpie;
+    std::printf("%s\n", AddedTextFill(added::PartsHeader, language,
+                                      {catalogue.VersionText(), std::to_string(catalogue.Parts().size())})
+                            .c_str());
     for (const Part& p : catalogue.Parts()) {
         std::string series;
         for (const std::string& s : p.Series()) series += (series.empty() ? "" : ", ") + s;
-        std::printf("%-8s %-14s flash 0x%05X  data area at 0x%05X  %s\n", p.name.c_str(), series.c_str(),
-                    p.flashSize, p.iapAddress, p.updatePath == 2 ? "RAM loader" : "boot ROM");
-        std::printf("         baud rates: %s on a serial port; %s over VB40 and VB60\n",
-                    ProgrammingRates(p, LinkCom).Text().c_str(), ProgrammingRates(p, LinkVB60).Text().c_str());
+        const std::string path = AddedTextUtf8(p.updatePath == 2 ? added::PathRamLoader : added::PathBootRom, language);
+        std::printf("%-8s %-14s %s\n", p.name.c_str(), series.c_str(),
+                    AddedTextFill(added::PartLine, language, {Hex5(p.flashSize), Hex5(p.iapAddress), path}).c_str());
+        std::printf("         %s\n", AddedTextFill(added::PartRates, language,
+                                                   {ProgrammingRates(p, LinkCom).Text(), ProgrammingRates(p, LinkVB60).Text()})
+                                         .c_str());
         for (const PartOption& o : p.options)
             std::printf("           %c %-16s %s\n", o.onByDefault ? '*' : ' ', o.name.c_str(), o.help.c_str());
     }
@@ -63,13 +76,19 @@ void PrintText(const Catalogue& catalogue) {
 
 int PartsCommand(const Arguments& args) {
     bool json = false;
-    for (const std::string& arg : args) {
+    int32_t language = LanguageFromLocale();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(PartsUsage(), stdout);
             return kExitPass;
         }
         if (arg == "--json") {
             json = true;
+        } else if (arg == "--lang" || arg.starts_with("--lang=")) {
+            const std::string value = arg == "--lang" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(7);
+            if (!ParseLanguage(value, language))
+                return UsageError("--lang: '" + value + "' is not en or zh", PartsUsage());
         } else {
             return UsageError("'" + arg + "' is not an option of parts", PartsUsage());
         }
@@ -78,7 +97,7 @@ int PartsCommand(const Arguments& args) {
     if (json) {
         PrintJson(catalogue);
     } else {
-        PrintText(catalogue);
+        PrintText(catalogue, language);
     }
     return kExitPass;
 }

@@ -6,6 +6,7 @@
 #include "host/image/hex_refusal_text.h"
 #include "host/image/image_file.h"
 #include "host/image/intel_hex.h"
+#include "host/texts/added_text.h"
 #include "host/texts/ui_text.h"
 #include "platform/tick.h"
 #include "platform/utf.h"
@@ -89,21 +90,20 @@ bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, bool al
         if (!view.Quiet() || result != kelpie::LoadResult::Pass)
             view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
         records.push_back({image, result});
-        if (result == kelpie::LoadResult::OpenFileError) {
-            error = image.path + (IsOtherThanFile(image.path) ? ": not a regular file (a pipe, a device or a "
-                                                                        "folder), so it is not read"
-                                                                      : ": cannot be opened or read");
+        using namespace kelpie;
+        const int32_t language = view.Language();
+        if (result == LoadResult::OpenFileError) {
+            error = AddedTextFill(IsOtherThanFile(image.path) ? added::FileNotRegular : added::FileUnreadable, language,
+                                  {image.path});
             return false;
         }
-        if (result == kelpie::LoadResult::BadHexFile) {
-            error = image.path + ": " +
-                    platform::Utf16ToUtf8(kelpie::HexRefusalText(buffer.LastHexRefusal(), kelpie::LangEnglish)) +
-                    "; the file is refused as a whole";
+        if (result == LoadResult::BadHexFile) {
+            error = AddedTextFill(added::HexRefusedWhole, language,
+                                  {image.path, platform::Utf16ToUtf8(HexRefusalText(buffer.LastHexRefusal(), language))});
             return false;
         }
-        if (result == kelpie::LoadResult::FileTooLarge) {
-            error = image.text + ": the image does not end within the part's flash (0x" + Hex(flashSize, 5) +
-                    " bytes)";
+        if (result == LoadResult::FileTooLarge) {
+            error = AddedTextFill(added::ImagePastFlash, language, {image.text, Hex(flashSize, 5)});
             return false;
         }
     }

@@ -120,16 +120,6 @@ bool ParseSerialOption(const std::string& start, const std::string& address, con
     return true;
 }
 
-bool ParseLanguage(const std::string& text, int32_t& language) {
-    if (Same(text, "en") || Same(text, "english") || text == "0") {
-        language = 0;
-    } else if (Same(text, "zh") || Same(text, "chinese") || text == "1") {
-        language = 1;
-    } else {
-        return false;
-    }
-    return true;
-}
 
 // What the options leave to be checked once the whole line is read: the part,
 // which the images, option names and serial numbers depend on, may come last.
@@ -221,7 +211,7 @@ constexpr OptionRow kOptions[] = {
     {"--help", "-h", false, kAll, [](const Given& g) -> std::string { g.options.help = true; return {}; }},
     {"--part", "-p", true, kAll, [](const Given& g) -> std::string { g.gathered.partName = g.value; return {}; }},
     {"--port", "-P", true, kBoards, AddPort},
-    {"--baud", nullptr, true, kUpdate, [](const Given& g) { return Rate(g, true, g.options.baudRate); }},
+    {"--baud", "-b", true, kUpdate, [](const Given& g) { return Rate(g, true, g.options.baudRate); }},
     {"--check-rate", nullptr, true, kBoards, [](const Given& g) { return Rate(g, false, g.options.checkRate); }},
     {"--option", nullptr, true, kUpdate,
      [](const Given& g) -> std::string { g.gathered.optionSettings.emplace_back(g.value, true); return {}; }},
@@ -279,12 +269,20 @@ const OptionRow* FindRow(const std::string& arg) {
     return nullptr;
 }
 
+bool LooksLikePort(const std::string& name) {
+    if (name.find_first_of("/\\") != std::string::npos || Same(name, "VB40") || Same(name, "VB60")) return true;
+    return name.size() > 3 && strncasecmp(name.c_str(), "COM", 3) == 0 &&
+           name.find_first_not_of("0123456789:", 3) == std::string::npos;
+}
+
 bool FindPart(const std::string& name, bool needed, const Catalogue& catalogue, JobOptions& options,
               std::string& error) {
     if (!name.empty()) {
         options.part = catalogue.Find(name);
         if (!options.part) {
             error = "no part '" + name + "'; the parts are " + catalogue.Names();
+            // -p and -P differ by one key.
+            if (LooksLikePort(name)) error += " (did you mean -P " + name + "?)";
             return false;
         }
     } else if (needed) {
@@ -354,6 +352,17 @@ bool ApplyPartOptions(const Gathered& gathered, JobOptions& options, std::string
 }
 
 }  // namespace
+
+bool ParseLanguage(const std::string& text, int32_t& language) {
+    if (Same(text, "en") || Same(text, "english") || text == "0") {
+        language = 0;
+    } else if (Same(text, "zh") || Same(text, "chinese") || text == "1") {
+        language = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 int32_t LanguageFromLocale() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {

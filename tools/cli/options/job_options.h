@@ -63,6 +63,9 @@ struct JobOptions {
 bool ParseJobOptions(Command command, const std::vector<std::string>& args, const Catalogue& catalogue,
                      JobOptions& options, std::string& error);
 
+// en, english or 0; zh, chinese or 1 (any case).
+bool ParseLanguage(const std::string& text, int32_t& language);
+
 // The language people asked for in their locale: Chinese for zh*, else English.
 int32_t LanguageFromLocale();
 
