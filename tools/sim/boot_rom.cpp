@@ -49,6 +49,7 @@ BootRom::BootRom(const TargetConfig& config, const ChipSpec& chip, ChipUart& uar
       log_(log),
       flash_(chip.flashSize, config.flashFill),
       protected_(config.protectedAtStart) {
+    flash_.Load(config_.flashFill, config_.flashStart);
     uart_.SetRate(0);
 }
 
@@ -299,7 +300,7 @@ void BootRom::Finish(SimClock::time_point at) {
     lastWasFF_ = false;
     uart_.SetRate(0);
     if (config_.freshBoardAfterFinish) {
-        flash_.Fill(config_.flashFill);
+        flash_.Load(config_.flashFill, config_.flashStart);
         protected_ = config_.protectedAtStart;
         resetByte_.reset();
         Log(EventKind::FreshBoard, at);
@@ -315,7 +316,7 @@ void BootRom::Repower(bool freshBoard, SimClock::time_point now) {
     uart_.SetRate(0);
     Log(EventKind::Repowered, now);
     if (freshBoard) {
-        flash_.Fill(config_.flashFill);
+        flash_.Load(config_.flashFill, config_.flashStart);
         protected_ = config_.protectedAtStart;
         resetByte_.reset();
         Log(EventKind::FreshBoard, now);

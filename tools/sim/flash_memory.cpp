@@ -24,4 +24,9 @@ bool FlashMemory::Program(uint32_t address, std::span<const uint8_t> data) {
 
 void FlashMemory::Fill(uint8_t value) { std::fill(bytes_.begin(), bytes_.end(), value); }
 
+void FlashMemory::Load(uint8_t fill, std::span<const uint8_t> start) {
+    Fill(fill);
+    std::copy_n(start.begin(), std::min(start.size(), bytes_.size()), bytes_.begin());
+}
+
 }  // namespace sim

@@ -20,6 +20,8 @@ public:
     // False, and nothing written, when the range leaves the flash.
     bool Program(uint32_t address, std::span<const uint8_t> data);
     void Fill(uint8_t value);
+    // A used board: `start` from address 0 (what the flash holds of it), `fill` after.
+    void Load(uint8_t fill, std::span<const uint8_t> start);
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
 private:

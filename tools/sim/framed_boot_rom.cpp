@@ -29,6 +29,7 @@ uint32_t BigEndian(const uint8_t* p) {
 
 FramedBootRom::FramedBootRom(const TargetConfig& config, const ChipSpec& chip, ChipUart& uart, EventLog& log)
     : config_(config), spec_(chip), uart_(uart), log_(log), chip_([this](uint8_t b) { LoaderTransmit(b); }) {
+    chip_.SetNewFlash(config_.flashFill, config_.flashStart);
     if (config_.protectedAtStart) {
         // A chip that left the line locked: read protection set in option word 0.
         Rz510VirtualChip::Words words = Rz510VirtualChip::kFactoryOptions;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sim/flash_file.h"
 #include "tools/sim/runtime_folder.h"
 #include "tools/sim/sim_options.h"
 #include "tools/sim/virtual_target.h"
@@ -47,13 +48,21 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "kelpie-sim: Ctrl+C stops\n");
 
-    size_t printed = 0;
+    size_t printed = 0, seen = 0;
     const timespec tick{0, 200 * 1000 * 1000};
     for (;;) {
         const int signal = sigtimedwait(&stopSignals, nullptr, &tick);
         if (signal == SIGINT || signal == SIGTERM) break;
-        if (!options.verbose) continue;
         const sim::EventLog events = target.Events();
+        // A host has finished with the board: its finish bytes, or the RAM
+        // loader's restart.
+        bool finished = false;
+        for (; seen < events.size(); ++seen)
+            finished = finished || events[seen].kind == sim::EventKind::Finished ||
+                       events[seen].kind == sim::EventKind::ChipReset;
+        if (finished && !options.saveFlash.empty() && !sim::SaveFlash(target.Flash(), options.saveFlash))
+            std::fprintf(stderr, "kelpie-sim: cannot write the flash to %s\n", options.saveFlash.c_str());
+        if (!options.verbose) continue;
         for (; printed < events.size(); ++printed)
             std::printf("%s\n", sim::Describe(events[printed], target.StartTime()).c_str());
         std::fflush(stdout);

@@ -48,8 +48,14 @@ const std::string& Rz510VirtualChip::Error() const {
     return core_ ? core_->Error() : none;
 }
 
+void Rz510VirtualChip::SetNewFlash(uint8_t fill, std::vector<uint8_t> start) {
+    newFill_ = fill;
+    newStart_ = std::move(start);
+    flash_.Load(newFill_, newStart_);
+}
+
 void Rz510VirtualChip::NewBoard() {
-    flash_.Fill(0xFF);
+    flash_.Load(newFill_, newStart_);
     options_ = kFactoryOptions;
     state_ = State::BootRom;
 }

@@ -36,6 +36,8 @@ public:
     // A flash cell that does not program: this bit (byte offset * 8 + bit)
     // stays 1 whatever is written; none when empty.
     void SetStuckBit(std::optional<uint32_t> bit) { stuckBit_ = bit; }
+    // What a new board's flash holds (erased unless told): now and at every NewBoard.
+    void SetNewFlash(uint8_t fill, std::vector<uint8_t> start);
     // What the boot ROM does with a RAM write; false outside the RAM.
     bool WriteRam(uint32_t address, std::span<const uint8_t> data);
 
@@ -69,6 +71,8 @@ private:
     std::function<void(uint8_t)> transmit_;
     std::vector<uint8_t> ram_;
     FlashMemory flash_;
+    uint8_t newFill_ = 0xFF;
+    std::vector<uint8_t> newStart_;
     Words options_ = kFactoryOptions;
     std::deque<uint8_t> rx_;
     int emptyStatusReads_ = 0;

@@ -131,6 +131,11 @@ const char* SimUsage() {
            "  --reply-delay MS     wait this long before every answer\n"
            "  --paced              bytes take as long as on a real 8N1 line\n"
            "  --fresh-board        after the finish bytes the next board is on the line\n"
+           "  --flash-fill BYTE    the flash starts filled with this byte (default 0xFF)\n"
+           "  --flash FILE         the flash starts with this file's bytes (a used board;\n"
+           "                       the rest as --flash-fill says)\n"
+           "  --save-flash FILE    write the flash to FILE each time a host finishes with\n"
+           "                       the board\n"
            "  --restart-delay MS   RZ-510: the boot ROM is deaf this long after a restart\n"
            "  -v, --verbose        print what happens\n"
            "  -h, --help           this text\n";
@@ -226,6 +231,19 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             c.paced = true;
         } else if (arg == "--fresh-board") {
             c.freshBoardAfterFinish = true;
+        } else if (arg == "--flash-fill") {
+            if (!number(0xFF, v)) return false;
+            c.flashFill = uint8_t(v);
+        } else if (arg == "--flash") {
+            if (!value(text)) return false;
+            std::ifstream in(text, std::ios::binary);
+            if (!in) {
+                error = "--flash: cannot read " + text;
+                return false;
+            }
+            c.flashStart.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else if (arg == "--save-flash") {
+            if (!value(options.saveFlash)) return false;
         } else if (arg == "--restart-delay") {
             if (!number(600000, v)) return false;
             c.restartDelayMs = uint32_t(v);
@@ -235,6 +253,11 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
         }
     }
     if (infoLength) options.config.infoBlock.resize(*infoLength, 0xFF);
+    if (const ChipSpec* chip = FindChip(options.config.part); chip && options.config.flashStart.size() > chip->flashSize) {
+        error = "--flash: the file holds " + std::to_string(options.config.flashStart.size()) + " bytes, more than the " +
+                options.config.part + "'s flash (" + std::to_string(chip->flashSize) + ")";
+        return false;
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@ namespace sim {
 
 struct SimOptions {
     TargetConfig config;
+    std::string saveFlash;  // the flash written here each time a host finishes with the board
     bool verbose = false;
     bool help = false;
 };

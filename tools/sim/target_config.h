@@ -61,6 +61,7 @@ struct TargetConfig {
     uint8_t statusByte = 0x01;
     bool protectedAtStart = false;
     uint8_t flashFill = 0xFF;  // what the flash holds before anything is written
+    std::vector<uint8_t> flashStart;  // and before that, from its first byte (a used board)
     // Sent as is for command 0x04; fewer than 256 bytes make a short block.
     std::vector<uint8_t> infoBlock = DefaultInfoBlock();
     std::vector<uint8_t> syncNoise;  // sent just before the sync reply
