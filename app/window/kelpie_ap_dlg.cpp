@@ -56,9 +56,16 @@ CKelpie_APDlg::CKelpie_APDlg(std::string settingsPath)
 
 CKelpie_APDlg::~CKelpie_APDlg() { alive_->store(false); }
 
+// Every file of the buffer, as kelpie's command line names them: a file that
+// went elsewhere than 0 carries its place.
 std::vector<std::string> CKelpie_APDlg::ImageFileNames() const {
-    if (buffer_.LastFilePath().empty()) return {};
-    return {buffer_.LastFilePath()};
+    std::vector<std::string> names;
+    for (const LoadedFile& f : buffer_.Files()) {
+        char place[16] = "";
+        if (f.insertOffset) std::snprintf(place, sizeof place, "@0x%X", f.insertOffset);
+        names.push_back(f.path + place);
+    }
+    return names;
 }
 
 void CKelpie_APDlg::KeepRecord(const JobPassFacts& facts) {

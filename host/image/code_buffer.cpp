@@ -26,7 +26,10 @@ LoadResult CodeBuffer::Reload(uint32_t flashSize) {
     area.clearBuffer = state_ != BufferState::MixedFile;
     const std::string path = lastFilePath_;
     const std::string extension = lastFileExt_;
-    return LoadFile(path, extension, area, flashSize);
+    reloading_ = true;
+    const LoadResult result = LoadFile(path, extension, area, flashSize);
+    reloading_ = false;
+    return result;
 }
 
 LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& upperExtension, const InsertArea& area,
@@ -67,6 +70,10 @@ LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& uppe
                           CheckSumText(kelpie::CheckSum(bytes))};
     std::string lastPath = path;
     std::string lastExtension = upperExtension;
+    // A reload of a mixed buffer merges its last file again: the list stays.
+    const bool merged = before == BufferState::OneFile || before == BufferState::MixedFile;
+    std::vector<LoadedFile> files = merged ? files_ : std::vector<LoadedFile>{};
+    if (!reloading_ || files.empty()) files.push_back({path, area.insertOffset});
 
     bytes_.swap(bytes);
     state_ = after;
@@ -76,6 +83,7 @@ LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& uppe
     lastFilePath_.swap(lastPath);
     lastFileExt_.swap(lastExtension);
     lastArea_ = area;
+    files_.swap(files);
     return LoadResult::Pass;
 } catch (const std::bad_alloc&) {
     return LoadResult::FileTooLarge;
@@ -89,6 +97,7 @@ void CodeBuffer::Clear() {
     lastFilePath_.clear();
     lastFileExt_.clear();
     lastArea_ = {};
+    files_.clear();
 }
 
 void CodeBuffer::SetDeviceData(std::span<const uint8_t> data) {
@@ -98,6 +107,7 @@ void CodeBuffer::SetDeviceData(std::span<const uint8_t> data) {
     lastFilePath_.clear();
     lastFileExt_.clear();
     lastArea_ = {};
+    files_.clear();
 }
 
 }  // namespace kelpie

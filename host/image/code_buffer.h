@@ -15,6 +15,12 @@
 
 namespace kelpie {
 
+// One file of the buffer and where it went.
+struct LoadedFile {
+    std::string path;
+    uint32_t insertOffset = 0;
+};
+
 // The insert-area dialog's answers.
 struct InsertArea {
     uint32_t insertOffset = 0;  // 0 for "AP (Code)", the typed address for "IAP (Data)"
@@ -45,6 +51,9 @@ public:
     const std::string& LastFilePath() const { return lastFilePath_; }
     // Its extension, upper-cased.
     const std::string& LastFileExt() const { return lastFileExt_; }
+    // Every file the buffer holds, in the order they were merged; empty for
+    // device data and after Clear.
+    const std::vector<LoadedFile>& Files() const { return files_; }
     // Why the last load ended in BadHexFile, and at which line.
     const HexRefusal& LastHexRefusal() const { return hexRefusal_; }
 
@@ -78,6 +87,8 @@ private:
     std::string lastFileExt_;
     InsertArea lastArea_;  // where the last file went, for a reload
     HexRefusal hexRefusal_;
+    std::vector<LoadedFile> files_;
+    bool reloading_ = false;
 };
 
 }  // namespace kelpie

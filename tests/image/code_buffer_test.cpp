@@ -251,6 +251,35 @@ TEST_F(LoadSequence, ReloadIntoAMixedBufferMerges) {
     EXPECT_EQ(buffer.Display().fileName, std::u16string(path.begin(), path.end()) + u" (Mixed file)");
 }
 
+// Which files the buffer holds and where each went: for the record of what
+// was programmed.
+TEST_F(LoadSequence, TheFilesOfTheBufferAndTheirPlaces) {
+    using Files = std::vector<std::pair<std::string, uint32_t>>;
+    const auto files = [](const CodeBuffer& b) {
+        Files out;
+        for (const kelpie::LoadedFile& f : b.Files()) out.emplace_back(f.path, f.insertOffset);
+        return out;
+    };
+    CodeBuffer buffer;
+    ASSERT_EQ(buffer.Load(PathOf("a.bin"), Code(), kFlashSize), LoadResult::Pass);
+    ASSERT_EQ(buffer.Load(PathOf("b.bin"), At(0x20, false), kFlashSize), LoadResult::Pass);
+    EXPECT_EQ(files(buffer), (Files{{PathOf("a.bin"), 0}, {PathOf("b.bin"), 0x20}}));
+    ASSERT_EQ(buffer.Reload(kFlashSize), LoadResult::Pass);  // merged again, not twice
+    EXPECT_EQ(files(buffer), (Files{{PathOf("a.bin"), 0}, {PathOf("b.bin"), 0x20}}));
+    EXPECT_EQ(buffer.Load(PathOf("missing.bin"), At(0x40, false), kFlashSize), LoadResult::OpenFileError);
+    EXPECT_EQ(files(buffer).size(), 2u);
+    ASSERT_EQ(buffer.Load(PathOf("kilo.bin"), At(0x100), kFlashSize), LoadResult::Pass);  // cleared first
+    EXPECT_EQ(files(buffer), (Files{{PathOf("kilo.bin"), 0x100}}));
+    ASSERT_EQ(buffer.Reload(kFlashSize), LoadResult::Pass);
+    EXPECT_EQ(files(buffer), (Files{{PathOf("kilo.bin"), 0x100}}));
+    buffer.SetDeviceData(kDevice);
+    EXPECT_TRUE(buffer.Files().empty());
+    ASSERT_EQ(buffer.Load(PathOf("a.bin"), At(0x10, false), kFlashSize), LoadResult::Pass);  // device data is replaced
+    EXPECT_EQ(files(buffer), (Files{{PathOf("a.bin"), 0x10}}));
+    buffer.Clear();
+    EXPECT_TRUE(buffer.Files().empty());
+}
+
 TEST_F(LoadSequence, ReloadOfAVanishedFileChangesNothing) {
     CodeBuffer buffer;
     ASSERT_EQ(buffer.Load(PathOf("a.bin"), Code(), kFlashSize), LoadResult::Pass);
