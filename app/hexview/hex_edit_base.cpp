@@ -468,7 +468,13 @@ void CHexEditBase::OnLButtonDblClk(ui::Point point) {
 }
 
 void CHexEditBase::OnMouseWheel(int delta) {
-    const int rows = -(delta / 120);
+    // A precision touchpad sends the notch (120) in small parts: they add
+    // up, and a turn the other way starts afresh.
+    if ((delta < 0) != (wheelRest_ < 0)) wheelRest_ = 0;
+    wheelRest_ += delta;
+    const int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
+    const int rows = -steps;
     const int64_t row = int64_t(f_.topRow) + rows;
     SetTopRow(uint32_t(std::max<int64_t>(0, row)), true);
 }

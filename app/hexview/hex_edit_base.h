@@ -118,6 +118,7 @@ private:
     void StopAutoScroll();
 
     HexEditFields f_;
+    int wheelRest_ = 0;  // wheel turns short of a row, in 1/120 notches
     std::unique_ptr<uint8_t[]> data_;
     ui::Font font_;
 };

@@ -185,6 +185,30 @@ INSTANTIATE_TEST_SUITE_P(Table, Wheel,
                          ::testing::Values(WheelCase{120, -1}, WheelCase{240, -2}, WheelCase{60, 0}, WheelCase{-60, 0},
                                            WheelCase{-120, 1}, WheelCase{-360, 3}, WheelCase{239, -1}));
 
+// Touchpads send parts of a notch: they add up to rows; a turn back starts over.
+TEST_F(HexViewTest, WheelPartsAddUp) {
+    Open(Counting(4096));
+    struct Case {
+        std::vector<int> deltas;
+        int rows;
+    };
+    const Case cases[] = {
+        {{-30, -30, -30, -30}, 1},
+        {{-40, -40, -40, -40, -40, -40, -40}, 2},
+        {{239, 1}, -2},
+        {{-60, 60, 60}, -1},
+        {{-100, 100, -100}, 0},
+    };
+    for (const Case& c : cases) {
+        // A touch the other way first: the case's first part then turns back
+        // and starts from nothing left over.
+        uit::SendWheel(view, c.deltas[0] > 0 ? -1 : 1);
+        view.SetTopRow(20, true);
+        for (int d : c.deltas) uit::SendWheel(view, d, PointOf(20 * 16, true));
+        EXPECT_EQ(int(F().topRow), 20 + c.rows) << c.deltas.size();
+    }
+}
+
 TEST_F(HexViewTest, WheelStopsAtBothEnds) {
     Open(Counting(4096));
     uit::SendWheel(view, 120 * 5);
