@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/image/check_sum.h"
 #include "host/image/hex_refusal_text.h"
 #include "host/image/image_file.h"
 #include "host/image/load_result.h"
@@ -324,6 +325,10 @@ void CKelpie_APDlg::OnCbnSelchangePort() {
 }
 
 bool CKelpie_APDlg::OnCommand(int id, uint16_t code) {
+    if (id == IDC_HEX_VIEW && code == ui::EN_CHANGE) {
+        ShowEditedSums();
+        return true;
+    }
     if (code == ui::BN_CLICKED && id >= IDC_AUTO_RELOAD && id <= IDC_EXTERNAL_RESET) {
         const bool ticked = IsDlgButtonChecked(id) == ui::BST_CHECKED;
         const ui::Color back = ticked ? kWhite : kGrey;
@@ -418,6 +423,14 @@ void CKelpie_APDlg::ShowBufferInfo() {
     SetDlgItemText(IDC_CHECK_SUM, d.checkSum);
 }
 
+// An edit in the hex view changes what Update programs: the sum shown is of
+// the bytes as they are now.
+void CKelpie_APDlg::ShowEditedSums() {
+    const std::span<const uint8_t> bytes(hexView_.Data(), hexView_.Data() ? hexView_.Length() : 0);
+    SetDlgItemText(IDC_FILE_SIZE, FileSizeText(uint32_t(bytes.size())));
+    SetDlgItemText(IDC_CHECK_SUM, CheckSumText(CheckSum(bytes)));
+}
+
 void CKelpie_APDlg::ClearBufferInfo() {
     for (int id : {IDC_FILE_NAME, IDC_FILE_SIZE, IDC_CHECK_SUM}) SetDlgItemText(id, u"");
 }
@@ -486,6 +499,12 @@ void CKelpie_APDlg::StartOrStop(JobKind kind) {
         if (jobs_.RunningButton() == JobButton(kind)) jobs_.RequestStop();
         return;
     }
+    // What Dump Info read is no firmware: it goes to a target only when the
+    // operator says so, No being the answer at hand.
+    if (kind != JobKind::Dump && buffer_.State() == BufferState::DeviceData && !autoReload_ &&
+        ui::MessageBox(std::u16string(AddedTextOf(added::ProgramDeviceData, language_)),
+                       ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION, {}, this) != ui::IDYES)
+        return;
     jobs_.Start(kind);
 }
 
@@ -506,6 +525,9 @@ std::vector<uint8_t> CKelpie_APDlg::CodeBufferCopy() const {
 void CKelpie_APDlg::TakeDeviceData(std::span<const uint8_t> bytes) {
     hexView_.SetData(bytes.data(), uint32_t(bytes.size()));
     buffer_.SetDeviceData(bytes);
+    // The labels say what the buffer holds now, not the file it held before.
+    SetDlgItemText(IDC_FILE_NAME, std::u16string(AddedTextOf(added::DeviceDataName, language_)));
+    ShowEditedSums();
 }
 
 bool CKelpie_APDlg::ReloadLastFile() {

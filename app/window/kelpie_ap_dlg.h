@@ -107,6 +107,7 @@ public:
 private:
     void BuildMenu();
     void ShowBufferInfo();
+    void ShowEditedSums();
     // A broken HEX file: where and why, in a box the user must answer.
     void ShowHexRefusal(const std::string& path);
     void ClearBufferInfo();

@@ -90,6 +90,8 @@ enum Entry : int32_t {
     PartRates,
     PathBootRom,
     PathRamLoader,
+    DeviceDataName,
+    ProgramDeviceData,
     Count
 };
 }  // namespace added

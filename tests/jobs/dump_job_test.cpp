@@ -2,6 +2,7 @@
 // the lines of failed reads.
 #include <regex>
 
+#include "host/image/check_sum.h"
 #include "job_fixture.h"
 
 namespace job_test {
@@ -11,12 +12,11 @@ const std::string kTime = "   \\[\\d+\\.\\d{3}\"\\]\r\n";
 
 class DumpJob : public JobWindow {};
 
-TEST_F(DumpJob, APassingDumpFillsTheHexViewAndLeavesTheBoxesAlone) {
+TEST_F(DumpJob, APassingDumpFillsTheHexViewAndSaysSo) {
     StartTarget();
     CKelpie_APDlg& w = Open("RZ-310");
     const std::vector<uint8_t> image = Pattern(3000);
     const std::string file = LoadImage(image);
-    const std::u16string fileSize = Text(IDC_FILE_SIZE), checkSum = Text(IDC_CHECK_SUM), fileName = Text(IDC_FILE_NAME);
 
     RunJob(IDC_DUMP_INFO);
 
@@ -28,9 +28,12 @@ TEST_F(DumpJob, APassingDumpFillsTheHexViewAndLeavesTheBoxesAlone) {
     EXPECT_EQ(w.State(), BufferState::DeviceData);
     EXPECT_EQ(w.Buffer().Length(), 256u);
     EXPECT_EQ(w.Buffer().LastFilePath(), "") << "the last file is forgotten";
-    EXPECT_EQ(Text(IDC_FILE_SIZE), fileSize);
-    EXPECT_EQ(Text(IDC_CHECK_SUM), checkSum);
-    EXPECT_EQ(Text(IDC_FILE_NAME), fileName);
+    // The labels tell what the buffer holds now, not the file before it.
+    EXPECT_EQ(Text(IDC_FILE_SIZE), u"256");
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%04X", unsigned(kelpie::CheckSum(expected)));
+    EXPECT_EQ(Utf8(Text(IDC_CHECK_SUM)), sum);
+    EXPECT_EQ(Text(IDC_FILE_NAME), u"(read from the chip by Dump Info)");
     EXPECT_EQ(Text(IDC_DUMP_INFO), u"Dump Info");
     for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO, IDC_LOAD, IDC_EXIT, IDC_CLEAR_MESSAGE, IDC_PORT, IDC_PART})
         EXPECT_TRUE(w.IsControlEnabled(id)) << id;
@@ -47,7 +50,32 @@ TEST_F(DumpJob, APassingDumpEnablesTheUpdateButtonsOfAnEmptyBuffer) {
     EXPECT_EQ(w.HexView().Length(), 256u);
     EXPECT_TRUE(w.IsControlEnabled(IDC_UPDATE));
     EXPECT_TRUE(w.IsControlEnabled(IDC_RE_UPDATE));
-    EXPECT_EQ(Text(IDC_FILE_SIZE), u"") << "nothing was loaded, and a dump does not say a size";
+    EXPECT_EQ(Text(IDC_FILE_SIZE), u"256");
+}
+
+// What Dump Info read goes to a target only when the operator says Yes; No
+// is the answer at hand, and then nothing starts.
+TEST_F(DumpJob, ProgrammingWhatADumpReadIsAskedFirst) {
+    StartTarget();
+    CKelpie_APDlg& w = Open("RZ-310");
+    LoadImage(Pattern(3000));
+    RunJob(IDC_DUMP_INFO);
+    const uint32_t sessions = target_->SessionCount();
+    AnswerLockQuestion(false);
+    uit::Click(w, IDC_UPDATE);
+    EXPECT_FALSE(w.Jobs().Busy()) << "No starts nothing";
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"The code buffer holds what Dump Info read from the chip, not a file. Program it into the target?");
+    EXPECT_EQ(Boxes()[0].style, ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION);
+    EXPECT_EQ(target_->SessionCount(), sessions) << "nothing reached the board";
+    EXPECT_EQ(Pane().find("Update Target"), std::string::npos) << Pane();
+
+    AnswerLockQuestion(true);  // Yes to both questions
+    RunJob(IDC_UPDATE);
+    EXPECT_NE(Pane().find("Update Target =>Pass"), std::string::npos) << Pane();
+    const std::vector<uint8_t> block = sim::DefaultInfoBlock();
+    const std::vector<uint8_t> flash = target_->Flash();
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), flash.begin()));
 }
 
 TEST_F(DumpJob, FailedReadsPrintTheirTextOrOnlyTheTime) {

@@ -37,6 +37,7 @@ TEST_F(Records, UpdateAndDumpLeaveRecordsWithTheirFields) {
     const std::string file = LoadImage(image);
     AnswerLockQuestion(false);
     RunJob(IDC_UPDATE);
+    const std::string shownSum = Utf8(Text(IDC_CHECK_SUM));
     RunJob(IDC_DUMP_INFO);
     ExpectFlashHolds(image);
 
@@ -57,7 +58,7 @@ TEST_F(Records, UpdateAndDumpLeaveRecordsWithTheirFields) {
     EXPECT_EQ(update.deviceId, 0xC010u);
     EXPECT_EQ(update.checkRate, 115200);
     EXPECT_EQ(update.options.size(), 8u);
-    EXPECT_EQ(Utf8(Text(IDC_CHECK_SUM)), [&] {
+    EXPECT_EQ(shownSum, [&] {
         char text[8];
         std::snprintf(text, sizeof text, "%04X", unsigned(update.imageChecksum));
         return std::string(text);

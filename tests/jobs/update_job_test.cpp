@@ -4,6 +4,7 @@
 #include <regex>
 #include <set>
 
+#include "host/image/check_sum.h"
 #include "job_fixture.h"
 
 namespace job_test {
@@ -199,6 +200,11 @@ TEST_F(UpdateJob, TheJobProgramsTheBufferWithItsEdits) {
     uit::TypeText(w.HexView(), U"AB");  // the first byte, typed over
     ASSERT_EQ(w.HexView().Data()[0], 0xAB);
     image[0] = 0xAB;
+    // The sum shown is of what will be programmed, from the first key on.
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%04X", unsigned(kelpie::CheckSum(image)));
+    EXPECT_EQ(Utf8(Text(IDC_CHECK_SUM)), sum);
+    EXPECT_EQ(Utf8(Text(IDC_FILE_SIZE)), "1000");
     RunJob(IDC_UPDATE);
     ExpectFlashHolds(image);
 }
