@@ -59,8 +59,8 @@ public:
     // The code buffer as the hex view holds it, edits included.
     virtual std::vector<uint8_t> CodeBufferCopy() const = 0;
     virtual uint32_t CodeBufferLength() const = 0;
-    // What a passing Dump Info read: the buffer becomes device data; the file
-    // name, FileSize and CheckSum stay as they are.
+    // What a passing Dump Info read: the buffer becomes device data, and the
+    // labels say so.
     virtual void TakeDeviceData(std::span<const uint8_t> bytes) = 0;
 
     // "Auto Reload Code": whether it is ticked, and the reload itself, which
@@ -76,6 +76,11 @@ public:
     // Before an update's first frame: the pass kept as begun, so that one
     // never completed leaves a trace. The record's id; empty when none is kept.
     virtual std::string BeginRecord(const JobPassFacts& facts) = 0;
+
+    // The library's questions: whether one is on screen now, and whether the
+    // lock question's first answer holds for every board until told otherwise.
+    virtual bool LibraryQuestionOpen() const = 0;
+    virtual void RememberLockAnswer(bool remember) = 0;
 };
 
 }  // namespace kelpie

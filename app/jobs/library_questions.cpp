@@ -8,11 +8,14 @@
 #include "platform/ui/types.h"
 
 namespace kelpie {
-namespace {
 
-int32_t AskOnScreen(void* context, const char16_t* text, uint32_t style) {
-    auto* owner = static_cast<ui::Dialog*>(context);
+int32_t LibraryQuestions::Ask(void* self, const char16_t* text, uint32_t style) {
+    auto* questions = static_cast<LibraryQuestions*>(self);
     const bool question = (style & 0x0F) == ui::MB_YESNO;
+    if (question) {
+        std::lock_guard lock(questions->mutex_);
+        if (questions->remember_ && questions->answer_) return *questions->answer_ ? MessageBoxIdYes : MessageBoxIdNo;
+    }
     // The library's one question is whether to lock the chip, which cannot be
     // undone here: No has the focus, so Enter or Space never locks.
     const uint32_t boxStyle =
@@ -20,15 +23,25 @@ int32_t AskOnScreen(void* context, const char16_t* text, uint32_t style) {
     const std::u16string message = text ? std::u16string(text) : std::u16string();
     int answer = ui::IDNO;
     // The box is modal on the UI thread; this thread waits for the answer.
-    OnUiThread([&] { answer = ui::MessageBox(message, boxStyle, {}, owner); });
+    questions->open_.store(true);
+    OnUiThread([&] { answer = ui::MessageBox(message, boxStyle, {}, &questions->owner_); });
+    questions->open_.store(false);
     if (!question) return MessageBoxIdOk;
+    {
+        std::lock_guard lock(questions->mutex_);
+        if (questions->remember_) questions->answer_ = answer == ui::IDYES;
+    }
     return answer == ui::IDYES ? MessageBoxIdYes : MessageBoxIdNo;
 }
 
-}  // namespace
+void LibraryQuestions::RememberAnswers(bool remember) {
+    std::lock_guard lock(mutex_);
+    remember_ = remember;
+    answer_.reset();
+}
 
 LibraryQuestions::LibraryQuestions(ui::Dialog& owner) : owner_(owner) {
-    KelpieSetMessageBoxHandler(&AskOnScreen, &owner_);
+    KelpieSetMessageBoxHandler(&LibraryQuestions::Ask, this);
 }
 
 LibraryQuestions::~LibraryQuestions() { KelpieSetMessageBoxHandler(nullptr, nullptr); }

@@ -4,6 +4,10 @@
 // waits for the answer.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+
 #include "platform/ui/dialog.h"
 
 namespace kelpie {
@@ -17,8 +21,21 @@ public:
     LibraryQuestions(const LibraryQuestions&) = delete;
     LibraryQuestions& operator=(const LibraryQuestions&) = delete;
 
+    // A box is on screen now (the pane then tells the operator nothing else to do).
+    bool Open() const { return open_.load(); }
+    // From on to off: the first answer to the lock question is the answer for
+    // every later board, without a box (one Repeat Update run).
+    void RememberAnswers(bool remember);
+
+    // The library's handler.
+    static int32_t Ask(void* self, const char16_t* text, uint32_t style);
+
 private:
     ui::Dialog& owner_;
+    std::atomic<bool> open_{false};
+    std::mutex mutex_;
+    bool remember_ = false;
+    std::optional<bool> answer_;  // while remembering
 };
 
 }  // namespace kelpie

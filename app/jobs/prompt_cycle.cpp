@@ -16,6 +16,12 @@ int32_t PromptEntry(const PartInfo* part) {
 }
 
 void RunPromptCycle(JobHost& host, LibraryCall& call, int32_t promptEntry) {
+    // While the library's question is on screen the operator has that to
+    // answer, and no board to repower.
+    if (host.LibraryQuestionOpen()) {
+        call.WaitForEnd(300ms);
+        return;
+    }
     std::u16string prompt;
     OnUiThread([&] {
         prompt = UiTextOf(promptEntry, host.InterfaceLanguage());

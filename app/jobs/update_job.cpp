@@ -105,6 +105,8 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
     image = data;
 
     LibraryCall call;
+    // One Repeat Update run asks the lock question once, for all its boards.
+    host.RememberLockAnswer(repeatUpdate);
     for (;;) {
         SetProgress(job, -1);
         SetStop(job, runner.StopRequested() ? 1 : 0);

@@ -97,6 +97,10 @@ public:
     std::vector<std::string> ImageFileNames() const override;
     void KeepRecord(const JobPassFacts& facts) override;
     std::string BeginRecord(const JobPassFacts& facts) override;
+    bool LibraryQuestionOpen() const override { return libraryQuestions_ && libraryQuestions_->Open(); }
+    void RememberLockAnswer(bool remember) override {
+        if (libraryQuestions_) libraryQuestions_->RememberAnswers(remember);
+    }
     // Where the records go; empty when Setting.ini turns them off.
     std::string RecordStoreName() const { return records_ ? records_->StoreName() : std::string(); }
 

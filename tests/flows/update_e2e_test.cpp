@@ -1,7 +1,11 @@
 // UpdateMCU on boot-ROM parts end to end: what lands in the chip, and every
 // result the flow can give, from the condition that yields it.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/port_job.h"
 #include "support/temp_dir.h"
@@ -302,7 +306,68 @@ TEST_P(UpdateJob, AStopAtTheLockQuestionChangesNothing) {
     }
 }
 
+// What a job cannot do is refused with the code its step would give, before
+// a byte reaches the target (not even the sync) and before the lock question.
+TEST_P(UpdateJob, WhatAJobCannotDoIsRefusedBeforeTheWire) {
+    struct Case {
+        const char* what;
+        std::function<void(JobRequest&)> change;
+        bool identify;
+        int32_t result;
+    };
+    const std::vector<Case> cases = {
+        {"no check rate", [](JobRequest& j) { j.checkRate = 0; }, false, ResultNoDevice},
+        {"a negative check rate", [](JobRequest& j) { j.checkRate = -1; }, false, ResultNoDevice},
+        {"a negative check rate, identifying", [](JobRequest& j) { j.checkRate = -1; }, true, ResultNoDevice},
+        {"a part the catalogue does not have", [](JobRequest& j) { j.partIndex = 999; }, true, ResultDeviceId},
+        {"a negative size", [](JobRequest& j) { j.bufferSize = -5; }, false, ResultProgramFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::TargetConfig config;
+        config.protectedAtStart = true;  // a lock question would come first
+        config.statusByte = 0x03;
+        Start(config);
+        image_ = Pattern(300);
+        job_.buffer = image_.data();
+        job_.bufferSize = int32_t(image_.size());
+        c.change(job_);
+        EXPECT_EQ((c.identify ? KelpieIdentify(&job_) : UpdateMCU(&job_)) & 0xFFFF, c.result);
+        EXPECT_TRUE(target_->Received().empty()) << "not even the sync";
+        EXPECT_TRUE(boxes_.Texts().empty());
+        TearDown();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flows, UpdateJob, kAllLinkKinds, KindName);
+
+// A handle that is no serial port is refused as a port that did not open:
+// a file would take sync bytes until the stop, /dev/null would spin.
+TEST(ComHandle, ThatIsNoSerialDeviceIsRefused) {
+    testsupport::TempDir dir;
+    const std::string file = dir.File("not-a-port");
+    std::ofstream(file) << "";
+    for (const std::string& path : {file, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const int fd = open(path.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> image(64, 0x11);
+        int16_t progress = -1;
+        int32_t stop = 0;
+        JobRequest job{};
+        job.linkKind = LinkCom;
+        job.comHandle = fd;
+        job.checkRate = 9600;
+        job.baudRate = 115200;
+        job.buffer = image.data();
+        job.bufferSize = int32_t(image.size());
+        job.progress = &progress;
+        job.stopFlag = &stop;
+        EXPECT_EQ(UpdateMCU(&job) & 0xFFFF, ResultComOpenFailed);
+        close(fd);
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 0u) << "nothing written into the file";
+}
 
 // The question's language comes from the settings file in the current folder.
 TEST(LockQuestion, InTheLanguageOfTheSettingsFile) {

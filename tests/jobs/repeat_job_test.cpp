@@ -41,7 +41,8 @@ TEST_F(RepeatJob, BoardAfterBoardUntilAPassFails) {
     EXPECT_EQ(w.MessageCounter(), 4u);
     EXPECT_EQ(Count(sim::EventKind::FreshBoard), 4u) << "a new board after every finish";
     EXPECT_EQ(Count(sim::EventKind::Block), 3u * 3u) << "three boards of three blocks";
-    EXPECT_EQ(Boxes().size(), 4u) << "every new board is unlocked and asked about";
+    EXPECT_EQ(Boxes().size(), 1u) << "the run asks once, and its answer holds for every board";
+    EXPECT_FALSE(target_->Protected());
     EXPECT_EQ(Text(IDC_RE_UPDATE), u"Repeat Update");
     for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO, IDC_LOAD, IDC_CLEAR_MESSAGE, IDC_EXIT})
         EXPECT_TRUE(w.IsControlEnabled(id)) << id;
