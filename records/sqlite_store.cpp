@@ -26,7 +26,6 @@ constexpr const char* kColumns =
 
 std::atomic<bool (*)()> waitCancel{nullptr};
 
-
 Status StatusOf(int code) {
     switch (code & 0xFF) {
         case SQLITE_READONLY:
