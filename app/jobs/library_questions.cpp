@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/jobs/ui_call.h"
+#include "host/texts/added_text.h"
 #include "kelpie_api.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/types.h"
@@ -20,11 +21,19 @@ int32_t LibraryQuestions::Ask(void* self, const char16_t* text, uint32_t style) 
     // undone here: No has the focus, so Enter or Space never locks.
     const uint32_t boxStyle =
         question ? (ui::MB_YESNO | ui::MB_DEFBUTTON2 | (style & ui::MB_ICONQUESTION)) : ui::MB_OK;
-    const std::u16string message = text ? std::u16string(text) : std::u16string();
+    std::u16string message = text ? std::u16string(text) : std::u16string();
     int answer = ui::IDNO;
     // The box is modal on the UI thread; this thread waits for the answer.
     questions->open_.store(true);
-    OnUiThread([&] { answer = ui::MessageBox(message, boxStyle, {}, &questions->owner_); });
+    OnUiThread([&] {
+        // The library words its question after the Setting.ini of the current
+        // folder; the operator reads the window's language (known here, on
+        // the window's thread).
+        for (int32_t language : {0, 1})
+            if (message == AddedTextOf(added::LockQuestion, language))
+                message = AddedTextOf(added::LockQuestion, questions->language_());
+        answer = ui::MessageBox(message, boxStyle, {}, &questions->owner_);
+    });
     questions->open_.store(false);
     if (!question) return MessageBoxIdOk;
     {
@@ -40,7 +49,8 @@ void LibraryQuestions::RememberAnswers(bool remember) {
     answer_.reset();
 }
 
-LibraryQuestions::LibraryQuestions(ui::Dialog& owner) : owner_(owner) {
+LibraryQuestions::LibraryQuestions(ui::Dialog& owner, std::function<int32_t()> language)
+    : owner_(owner), language_(std::move(language)) {
     KelpieSetMessageBoxHandler(&LibraryQuestions::Ask, this);
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -14,8 +16,10 @@ namespace kelpie {
 
 class LibraryQuestions {
 public:
-    // Installs the library's message-box handler for boxes owned by `owner`.
-    explicit LibraryQuestions(ui::Dialog& owner);
+    // Installs the library's message-box handler for boxes owned by `owner`;
+    // the lock question is shown in the language `language` gives (asked on
+    // the owner's thread).
+    LibraryQuestions(ui::Dialog& owner, std::function<int32_t()> language);
     // Takes the handler away again.
     ~LibraryQuestions();
     LibraryQuestions(const LibraryQuestions&) = delete;
@@ -32,6 +36,7 @@ public:
 
 private:
     ui::Dialog& owner_;
+    std::function<int32_t()> language_;
     std::atomic<bool> open_{false};
     std::mutex mutex_;
     bool remember_ = false;

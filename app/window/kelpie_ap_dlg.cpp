@@ -88,7 +88,7 @@ bool CKelpie_APDlg::OnInitDialog() {
         });
     });
     // The library's questions come up as boxes of this window.
-    libraryQuestions_ = std::make_unique<LibraryQuestions>(*this);
+    libraryQuestions_ = std::make_unique<LibraryQuestions>(*this, [this] { return language_; });
     PictureSetImage(IDC_BANNER, BannerImage());
     SetWindowIcon(IconImage());
     // The file name and the progress bar share one place; the bar shows while a job reports progress.

@@ -42,5 +42,17 @@ TEST_F(LanguageDuringJob, TheRunningButtonStillStops) {
     EXPECT_TRUE(uit::CaptureToPng(w, Screenshot("window_after_job_chinese.png")));
 }
 
+// The lock question speaks the window's language, whatever Setting.ini the
+// library finds in the current folder.
+TEST_F(LanguageDuringJob, TheLockQuestionSpeaksTheWindowsLanguage) {
+    StartTarget();
+    CKelpie_APDlg& w = Open("RZ-310");
+    LoadImage(Pattern(500));
+    uit::ChooseMenuItem(w, IDM_CHINESE);
+    RunJob(IDC_UPDATE);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"DUT当前处于解锁状态，您要上锁吗？");
+}
+
 }  // namespace
 }  // namespace job_test

@@ -91,7 +91,9 @@ std::optional<std::u16string> OpenFileDialog(const OpenFileRequest& request, Dia
         ofn.nMaxFile = DWORD(file.size());
         ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : win32::W(request.initialFolder);
         ofn.lpstrTitle = request.title.empty() ? nullptr : win32::W(request.title);
-        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        // The program's current folder stays where it was: the library looks
+        // there for the settings it reads.
+        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
         if (GetOpenFileNameW(&ofn)) result = win32::U16(file.c_str());
     });
     return result;
