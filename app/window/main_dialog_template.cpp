@@ -14,7 +14,9 @@ ui::DialogTemplate MainDialogTemplate() {
     t.title = u"Kelpie";
     t.width = 434;
     t.height = 366;
-    t.style = ui::DialogSizable;
+    // Its controls are laid out for this size and do not reflow: the frame
+    // keeps it, rather than show a blank margin.
+    t.style = ui::DialogModalFrame;
     t.controls = {
         {IDC_BANNER, K::Picture, 7, 7, 420, 42, ui::StyleCenterImage, u""},
         {IDC_GROUP_PART, K::GroupBox, 7, 49, 129, 50, 0, u""},

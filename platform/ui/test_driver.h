@@ -90,6 +90,8 @@ void PressEscape(Dialog& dialog);
 void CloseWindow(Dialog& dialog);  // the close box of the title bar
 // Where a control is, in pixels of the dialog's client area.
 Rect ControlRect(const Dialog& dialog, int id);
+// Whether the user can drag the dialog's frame to another size.
+bool IsResizable(const Dialog& dialog);
 bool IsMenuItemEnabled(const Dialog& dialog, int id);
 
 // Message boxes shown to a person (no prompt responder set).

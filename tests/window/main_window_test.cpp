@@ -17,6 +17,8 @@ namespace {
 TEST_F(MainWindow, FirstStartWithoutSettings) {
     CKelpie_APDlg& w = Open();
     EXPECT_EQ(w.GetWindowText(), u"norvale Kelpie v1.3.0.1");
+    // Its controls do not reflow: the frame keeps its size, no blank margin.
+    EXPECT_FALSE(uit::IsResizable(w));
     EXPECT_EQ(Entries(IDC_SERIES), (std::vector<std::u16string>{u"RZ-300 Series", u"RZ-400 Series", u"RZ-500 Series"}));
     EXPECT_EQ(Selected(IDC_SERIES), u"RZ-300 Series");
     EXPECT_EQ(Entries(IDC_PART),

@@ -291,6 +291,11 @@ Rect ControlRect(const Dialog& dialog, int id) {
     return w ? qt::FromQ(w->geometry()) : Rect{};
 }
 
+bool IsResizable(const Dialog& dialog) {
+    const QWidget* w = dialog.impl()->window.data();
+    return w && w->minimumSize() != w->maximumSize();
+}
+
 bool IsMenuItemEnabled(const Dialog& dialog, int id) {
     auto it = dialog.impl()->menuItems.find(id);
     return it != dialog.impl()->menuItems.end() && it->second->isEnabled();

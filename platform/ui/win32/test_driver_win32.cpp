@@ -362,6 +362,10 @@ Rect ControlRect(const Dialog& dialog, int id) {
     return win32::FromRECT(r);
 }
 
+bool IsResizable(const Dialog& dialog) {
+    return (GetWindowLongPtrW(dialog.impl()->hwnd, GWL_STYLE) & WS_THICKFRAME) != 0;
+}
+
 bool IsMenuItemEnabled(const Dialog& dialog, int id) {
     if (!dialog.impl()->menuItems.count(id)) return false;
     const UINT state = GetMenuState(dialog.impl()->SystemMenu(), UINT(id), MF_BYCOMMAND);
