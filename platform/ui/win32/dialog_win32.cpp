@@ -297,6 +297,12 @@ void Dialog::Impl::Command(int id, uint16_t code, HWND from) {
 LRESULT Dialog::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND:
+            // An item of a submenu of the system menu (the languages) comes
+            // as a menu's command, not as a system command.
+            if (lp == 0 && HIWORD(wp) == 0 && menuItems.count(LOWORD(wp))) {
+                owner.OnSysCommand(LOWORD(wp));
+                return 0;
+            }
             Command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;
         case WM_SYSCOMMAND: {

@@ -335,8 +335,15 @@ void TypeInto(Dialog& dialog, int id, std::u32string_view text) {
     for (char32_t ch : text) KeyTo(w, VkOfChar(ch), ch);
 }
 
+// As Windows delivers a choice made with the mouse or the keyboard: an item of
+// the system menu itself comes as WM_SYSCOMMAND, an item of one of its
+// submenus (the languages) as WM_COMMAND from a menu.
 void ChooseMenuItem(Dialog& dialog, int id) {
-    if (IsMenuItemEnabled(dialog, id)) SendMessageW(dialog.impl()->hwnd, WM_SYSCOMMAND, WPARAM(id), 0);
+    if (!IsMenuItemEnabled(dialog, id)) return;
+    HMENU system = dialog.impl()->SystemMenu();
+    bool topLevel = false;
+    for (int i = 0, n = GetMenuItemCount(system); i < n; ++i) topLevel = topLevel || GetMenuItemID(system, i) == UINT(id);
+    SendMessageW(dialog.impl()->hwnd, topLevel ? WM_SYSCOMMAND : WM_COMMAND, WPARAM(id), 0);
 }
 
 void PressEscape(Dialog& dialog) {
