@@ -48,6 +48,17 @@ purge_first=$(dpkg-query -W -f='${Package} ' kelpie kelpie-dev kelpie-sim 2>/dev
 $sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb \
   "$WORK"/kelpie-sim_*.deb >/dev/null
 
+step "hardening"
+# Debian's hardening in what the packages carry, and no compiler notes.
+for binary in /usr/bin/kelpie /usr/bin/kelpie-sim "$(dpkg -L kelpie | grep '/libKelpie_DLL\.so\.[0-9.]*$' | head -1)"; do
+  sections=$(readelf -S --wide "$binary")
+  symbols=$(readelf --dyn-syms --wide "$binary")
+  case $sections in *" .comment "*) echo "install test: $binary keeps .comment" >&2; exit 1 ;; esac
+  case $symbols in *__stack_chk_fail*) ;; *) echo "install test: $binary has no stack protector" >&2; exit 1 ;; esac
+  case $symbols in *_chk*) ;; *) echo "install test: $binary calls no checked functions" >&2; exit 1 ;; esac
+  readelf -d "$binary" | grep -q 'BIND_NOW' || { echo "install test: $binary is not bound at start" >&2; exit 1; }
+done
+
 step "kelpie parts"
 /usr/bin/kelpie --version
 /usr/bin/kelpie parts | grep -q '^RZ-510'
