@@ -162,6 +162,18 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             }
             return true;
         };
+        // The whole of a file named as the option's value.
+        auto bytes = [&](std::vector<uint8_t>& out) {
+            std::string path;
+            if (!value(path)) return false;
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                error = arg + ": cannot read " + path;
+                return false;
+            }
+            out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return true;
+        };
         uint64_t v = 0;
         std::string text;
         TargetConfig& c = options.config;
@@ -198,13 +210,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
         } else if (arg == "--locked") {
             c.protectedAtStart = true;
         } else if (arg == "--info") {
-            if (!value(text)) return false;
-            std::ifstream in(text, std::ios::binary);
-            if (!in) {
-                error = "--info: cannot read " + text;
-                return false;
-            }
-            c.infoBlock.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!bytes(c.infoBlock)) return false;
         } else if (arg == "--info-length") {
             if (!number(4096, v)) return false;
             infoLength = size_t(v);
@@ -235,13 +241,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             if (!number(0xFF, v)) return false;
             c.flashFill = uint8_t(v);
         } else if (arg == "--flash") {
-            if (!value(text)) return false;
-            std::ifstream in(text, std::ios::binary);
-            if (!in) {
-                error = "--flash: cannot read " + text;
-                return false;
-            }
-            c.flashStart.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!bytes(c.flashStart)) return false;
         } else if (arg == "--save-flash") {
             if (!value(options.saveFlash)) return false;
         } else if (arg == "--restart-delay") {
