@@ -48,6 +48,18 @@ purge_first=$(dpkg-query -W -f='${Package} ' kelpie kelpie-dev kelpie-sim 2>/dev
 $sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb \
   "$WORK"/kelpie-sim_*.deb >/dev/null
 
+step "the private folder"
+# Only libKelpie_DLL is in the system's library folder; the libraries only
+# Kelpie uses are in its own folder, and every program still finds them.
+libdir=$(dirname "$(dpkg -L kelpie | grep '/libKelpie_DLL\.so\.[0-9.]*$' | head -1)")
+for lib in Kelpie_Platform Kelpie_UI Hopwire Spanlink; do
+  [ -e "$libdir/kelpie/lib$lib.so.1" ] || { echo "install test: lib$lib is not in $libdir/kelpie" >&2; exit 1; }
+  ! ls "$libdir"/lib$lib.so* >/dev/null 2>&1 || { echo "install test: lib$lib is in $libdir" >&2; exit 1; }
+done
+for binary in /usr/bin/kelpie /usr/bin/Kelpie_AP "$libdir"/libKelpie_DLL.so.1; do
+  ! ldd "$binary" | grep -q 'not found' || { ldd "$binary" >&2; echo "install test: $binary misses a library" >&2; exit 1; }
+done
+
 step "hardening"
 # Debian's hardening in what the packages carry, and no compiler notes.
 for binary in /usr/bin/kelpie /usr/bin/kelpie-sim "$(dpkg -L kelpie | grep '/libKelpie_DLL\.so\.[0-9.]*$' | head -1)"; do
