@@ -14,12 +14,12 @@ WIN="$ROOT/build-win"
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
-# The binaries the stage needs, and the zip; with the production records,
+# The binaries the stage needs, the zip and the installer; with the production records,
 # whose SQLite and libpq the first configure builds into build-win/deps/
 # (kept from then on, per version).
 cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKELPIE_WITH_RECORDS=ON >/dev/null
-cmake --build "$WIN" -j "$JOBS" --target kelpie Kelpie_AP windows_suites windows_gui_suites program_bench windows_zip
+cmake --build "$WIN" -j "$JOBS" --target kelpie Kelpie_AP windows_suites windows_gui_suites program_bench windows_zip windows_msi
 
 # A prefix of our own, owned by whoever runs this (wine refuses another user's).
 # No debugger and no menu builder: a program that crashes while the prefix is
