@@ -56,6 +56,10 @@ if(TARGET KelpieRecords)
     LIBS KelpieRecords ws2_32)
   target_include_directories(postgres_store_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/records)
 endif()
+# kelpie.exe's text in a real console (one the suite makes) and in a pipe.
+# Wine's console needs a display: the suite runs with the window suites.
+kelpie_add_windows_test(console_text_tests SOURCES windows/console_text_test.cpp LIBS KelpieCli)
+set_tests_properties(windows.console_text_tests PROPERTIES LABELS gui)
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)
 # Setting.ini that is garbage or may not be written (where it lives is a Linux suite of its own).
 kelpie_add_windows_test(settings_tests SOURCES settings/settings_file_test.cpp LIBS KelpieSettings)

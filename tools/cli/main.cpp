@@ -8,6 +8,7 @@
 
 #include "tools/cli/commands/commands.h"
 #include "tools/cli/commands/help_texts.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
 #include "tools/cli/system/command_line.h"
@@ -42,9 +43,9 @@ std::string CommandOf(const char* usage) {
 // The reason and where to read more: the whole help would push the reason
 // off the screen.
 int UsageError(const std::string& text, const char* usage) {
-    std::fprintf(stderr, "kelpie: %s\ntry '%s --help'\n", text.c_str(), CommandOf(usage).c_str());
+    Print(stderr, "kelpie: %s\ntry '%s --help'\n", text.c_str(), CommandOf(usage).c_str());
     if (jsonAsked)
-        std::printf("%s\n", json::Object().String("error", text).Int("exitStatus", kExitUsage).Text().c_str());
+        Print(stdout, "%s\n", json::Object().String("error", text).Int("exitStatus", kExitUsage).Text().c_str());
     return kExitUsage;
 }
 
@@ -65,7 +66,7 @@ std::string Closed(FILE* stream) {
 // a script reading a full disk's file must not take it for the answer.
 int CheckedExit(int status) {
     const std::string out = Closed(stdout);
-    if (!out.empty()) std::fprintf(stderr, "kelpie: standard output could not be written: %s\n", out.c_str());
+    if (!out.empty()) Print(stderr, "kelpie: standard output could not be written: %s\n", out.c_str());
     const std::string err = Closed(stderr);
     return out.empty() && err.empty() ? status : kExitOutputLost;
 }
@@ -76,7 +77,7 @@ int Run(int argc, char** argv) {
     const Arguments args(argv + 2, argv + argc);
     jsonAsked = AsksForJson(args);
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(MainUsage(), stdout);
+        Write(stdout, MainUsage());
         return kExitPass;
     }
     if (command == "--version" || command == "-V") return VersionCommand(args);

@@ -8,6 +8,7 @@
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/options/image_load.h"
 #include "tools/cli/options/job_options.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/console_view.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
@@ -35,7 +36,7 @@ int Hex2BinCommand(const Arguments& args) {
     std::string error;
     if (!ParseJobOptions(Command::Hex2Bin, args, catalogue, options, error)) return UsageError(error, Hex2BinUsage());
     if (options.help) {
-        std::fputs(Hex2BinUsage(), stdout);
+        Write(stdout, Hex2BinUsage());
         return kExitPass;
     }
     if (options.json && options.output == "-")
@@ -57,7 +58,7 @@ int Hex2BinCommand(const Arguments& args) {
         status = kExitOutput;
     }
     if (options.json) {
-        std::printf("%s\n", json::Object()
+        Print(stdout, "%s\n", json::Object()
                                 .String("command", "hex2bin")
                                 .String("part", options.part ? options.part->name : "")
                                 .String("output", options.output)

@@ -19,6 +19,7 @@
 #include "tools/cli/job/port_threads.h"
 #include "tools/cli/options/image_load.h"
 #include "tools/cli/options/job_options.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/job_report.h"
 #include "tools/cli/output/output_language.h"
@@ -38,7 +39,7 @@ int RunJob(Command command, const Arguments& args) {
     std::string error;
     if (!ParseJobOptions(command, args, catalogue, options, error)) return UsageError(error, usage);
     if (options.help) {
-        std::fputs(usage, stdout);
+        Write(stdout, usage);
         return kExitPass;
     }
     if (dump && options.part->updatePath == 2)
@@ -130,7 +131,7 @@ int RunJob(Command command, const Arguments& args) {
     const kelpie::JobColumn column = dump || info ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
     const bool canAsk = isatty(STDIN_FILENO) == 1;
     if (!InstallInterruptHandler()) {
-        std::fprintf(stderr, "kelpie: cannot watch for Ctrl-C\n");
+        Print(stderr, "kelpie: cannot watch for Ctrl-C\n");
         return kExitInternal;
     }
     if (options.ports.size() == 1) {
@@ -148,7 +149,7 @@ int RunJob(Command command, const Arguments& args) {
         run.canAsk = canAsk;
         AllowManyOpenFiles(options.ports.size());
         if (!RunPortsOnThreads(run, view, report.results, error)) {
-            std::fprintf(stderr, "kelpie: %s\n", error.c_str());
+            Print(stderr, "kelpie: %s\n", error.c_str());
             return kExitInternal;
         }
     }

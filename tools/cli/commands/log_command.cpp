@@ -17,6 +17,7 @@
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/options/job_options.h"
 #include "tools/cli/options/log_settings.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
 
@@ -236,7 +237,7 @@ std::string Hex16(const std::optional<uint32_t>& v) {
 }
 
 void PrintCsv(const std::vector<records::Record>& list) {
-    std::printf("id,started_at,duration_ms,station,front_end,command,port,link_kind,part,check_rate,baud_rate,options,"
+    Print(stdout, "id,started_at,duration_ms,station,front_end,command,port,link_kind,part,check_rate,baud_rate,options,"
                 "mode_flags,image_sha256,image_size,image_checksum,files,serial_number,result_code,result_name,"
                 "kelpie_version,library_version,device_id,boot_version,customer_id,stopped_in\n");
     for (const records::Record& r : list) {
@@ -249,7 +250,7 @@ void PrintCsv(const std::vector<records::Record>& list) {
             r.kelpieVersion, r.libraryVersion, Hex16(r.deviceId), Hex16(r.bootVersion), OrEmpty(r.customerId), r.stoppedIn};
         std::string line;
         for (size_t k = 0; k < fields.size(); ++k) line += (k ? "," : "") + records::CsvCell(fields[k]);
-        std::printf("%s\n", line.c_str());
+        Print(stdout, "%s\n", line.c_str());
     }
 }
 
@@ -263,9 +264,9 @@ void PrintText(const std::vector<records::Record>& list) {
         if (!r.stoppedIn.empty()) line += "  in " + VisibleText(r.stoppedIn);
         if (r.serialNumber) line += "  serial " + std::to_string(*r.serialNumber);
         if (!r.imageSha256.empty()) line += "  image " + r.imageSha256.substr(0, 12);
-        std::printf("%s\n", line.c_str());
+        Print(stdout, "%s\n", line.c_str());
     }
-    std::printf("%zu record%s\n", list.size(), list.size() == 1 ? "" : "s");
+    Print(stdout, "%zu record%s\n", list.size(), list.size() == 1 ? "" : "s");
 }
 
 std::string GroupsJson(const std::vector<records::GroupFigures>& groups) {
@@ -347,23 +348,23 @@ int LogCommand(const Arguments& args) {
     std::string error;
     if (!ParseLogOptions(args, o, error)) return UsageError(error, LogUsage());
     if (o.help) {
-        std::fputs(LogUsage(), stdout);
+        Write(stdout, LogUsage());
         return kExitPass;
     }
     const std::string target = LogTarget(o.target);
     // What a run could not write here goes in before it is listed or counted.
     if (const records::WaitingRecords waiting = records::DeliverWaiting(target); waiting.count)
-        std::fprintf(stderr, "kelpie: %zu record(s) wait in %s and are not in the log yet\n", waiting.count,
+        Print(stderr, "kelpie: %zu record(s) wait in %s and are not in the log yet\n", waiting.count,
                      waiting.spool.c_str());
     std::error_code missing;
     if (!records::IsServerUrl(target) && !std::filesystem::exists(platform::PathFromUtf8(target), missing)) {
-        std::fprintf(stderr, "kelpie: %s: no records there yet\n", target.c_str());
+        Print(stderr, "kelpie: %s: no records there yet\n", target.c_str());
         if (o.summary) {
-            std::printf("%s\n", SummaryJson(target, records::ComputeYieldFigures({}, nullptr)).c_str());
+            Print(stdout, "%s\n", SummaryJson(target, records::ComputeYieldFigures({}, nullptr)).c_str());
             return kExitPass;
         }
         if (!o.report) {
-            if (o.format == Format::Json) std::printf("%s\n", json::Object().String("log", target).Add("records", "[]").Int("count", 0).Text().c_str());
+            if (o.format == Format::Json) Print(stdout, "%s\n", json::Object().String("log", target).Add("records", "[]").Int("count", 0).Text().c_str());
             else if (o.format == Format::Csv) PrintCsv({});
             return kExitPass;
         }
@@ -373,9 +374,9 @@ int LogCommand(const Arguments& args) {
     std::vector<records::Record> list;
     records::Outcome read = opened.ok() ? store->Query(o.filter, list) : opened;
     if (!read.ok()) {
-        std::fprintf(stderr, "kelpie: %s\n", read.message.c_str());
+        Print(stderr, "kelpie: %s\n", read.message.c_str());
         if (o.format == Format::Json)
-            std::printf("%s\n", json::Object().String("error", read.message).Int("exitStatus", kExitLog).Text().c_str());
+            Print(stdout, "%s\n", json::Object().String("error", read.message).Int("exitStatus", kExitLog).Text().c_str());
         return kExitLog;
     }
     const records::ResultTextOf resultText = [language = o.language](int32_t code, const std::string& name) {
@@ -385,7 +386,7 @@ int LogCommand(const Arguments& args) {
         return text.empty() ? name : text;
     };
     if (o.summary) {
-        std::printf("%s\n", SummaryJson(store->Name(), records::ComputeYieldFigures(list, resultText)).c_str());
+        Print(stdout, "%s\n", SummaryJson(store->Name(), records::ComputeYieldFigures(list, resultText)).c_str());
         return kExitPass;
     }
     if (o.report) {
@@ -395,17 +396,17 @@ int LogCommand(const Arguments& args) {
         out << html;
         out.close();
         if (!out) {
-            std::fprintf(stderr, "kelpie: %s: cannot be written\n", o.output.c_str());
+            Print(stderr, "kelpie: %s: cannot be written\n", o.output.c_str());
             return kExitOutput;
         }
-        std::fprintf(stderr, "kelpie: %zu records into %s\n", list.size(), o.output.c_str());
+        Print(stderr, "kelpie: %zu records into %s\n", list.size(), o.output.c_str());
         return kExitPass;
     }
     if (o.format == Format::Json) {
         std::vector<std::string> items;
         items.reserve(list.size());
         for (const records::Record& r : list) items.push_back(RecordJson(r));
-        std::printf("%s\n", json::Object()
+        Print(stdout, "%s\n", json::Object()
                                 .String("log", store->Name())
                                 .Add("records", json::Array(items))
                                 .Int("count", int64_t(list.size()))

@@ -1,12 +1,13 @@
 // kelpie parts: the catalogue as the library hands it out.
 #include <cstdio>
 
-#include "tools/cli/commands/commands.h"
 #include "host/texts/added_text.h"
+#include "tools/cli/commands/commands.h"
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/options/catalogue.h"
 #include "tools/cli/options/job_options.h"
 #include "tools/cli/options/rate_rules.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
 
@@ -40,7 +41,7 @@ void PrintJson(const Catalogue& catalogue) {
                             .Add("options", json::Array(options))
                             .Text());
     }
-    std::printf("%s\n", json::Object()
+    Print(stdout, "%s\n", json::Object()
                             .String("library", catalogue.VersionText())
                             .Add("parts", json::Array(parts))
                             .Text()
@@ -55,20 +56,20 @@ std::string Hex5(uint32_t value) {
 
 void PrintText(const Catalogue& catalogue, int32_t language) {
     using namespace kelpie;
-    std::printf("%s\n", AddedTextFill(added::PartsHeader, language,
+    Print(stdout, "%s\n", AddedTextFill(added::PartsHeader, language,
                                       {catalogue.VersionText(), std::to_string(catalogue.Parts().size())})
                             .c_str());
     for (const Part& p : catalogue.Parts()) {
         std::string series;
         for (const std::string& s : p.Series()) series += (series.empty() ? "" : ", ") + s;
         const std::string path = AddedTextUtf8(p.updatePath == 2 ? added::PathRamLoader : added::PathBootRom, language);
-        std::printf("%-8s %-14s %s\n", p.name.c_str(), series.c_str(),
+        Print(stdout, "%-8s %-14s %s\n", p.name.c_str(), series.c_str(),
                     AddedTextFill(added::PartLine, language, {Hex5(p.flashSize), Hex5(p.iapAddress), path}).c_str());
-        std::printf("         %s\n", AddedTextFill(added::PartRates, language,
+        Print(stdout, "         %s\n", AddedTextFill(added::PartRates, language,
                                                    {ProgrammingRates(p, LinkCom).Text(), ProgrammingRates(p, LinkVB60).Text()})
                                          .c_str());
         for (const PartOption& o : p.options)
-            std::printf("           %c %-16s %s\n", o.onByDefault ? '*' : ' ', o.name.c_str(), o.help.c_str());
+            Print(stdout, "           %c %-16s %s\n", o.onByDefault ? '*' : ' ', o.name.c_str(), o.help.c_str());
     }
 }
 
@@ -80,7 +81,7 @@ int PartsCommand(const Arguments& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(PartsUsage(), stdout);
+            Write(stdout, PartsUsage());
             return kExitPass;
         }
         if (arg == "--json") {

@@ -10,6 +10,7 @@
 #include "tools/cli/commands/commands.h"
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/options/job_options.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
 
@@ -95,7 +96,7 @@ int PortsCommand(const Arguments& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(PortsUsage(), stdout);
+            Write(stdout, PortsUsage());
             return kExitPass;
         }
         if (arg == "--json") {
@@ -122,26 +123,26 @@ int PortsCommand(const Arguments& args) {
             if (!p.byId.empty()) item.String("byId", p.byId);
             items.push_back(item.Text());
         }
-        std::printf("%s\n", json::Object().Add("ports", json::Array(items)).Text().c_str());
+        Print(stdout, "%s\n", json::Object().Add("ports", json::Array(items)).Text().c_str());
         return kExitPass;
     }
     if (language != 0) {
         // In Chinese, each entry in the words of the window's port list.
         for (const kelpie::PortChoice& c : kelpie::ListPortChoices()) {
-            std::printf("%-14s %s\n", c.port.c_str(), kelpie::PortChoiceText(c, language).c_str());
+            Print(stdout, "%-14s %s\n", c.port.c_str(), kelpie::PortChoiceText(c, language).c_str());
             if (!c.device.accessible) {
                 platform::SerialOpenResult denied;
                 denied.error = platform::SerialOpenError::PermissionDenied;
-                std::printf("%-14s   %s\n", "", kelpie::SerialOpenText(denied, c.device.path, language).c_str());
+                Print(stdout, "%-14s   %s\n", "", kelpie::SerialOpenText(denied, c.device.path, language).c_str());
             }
         }
         return kExitPass;
     }
     for (const Listed& listed : ports) {
         const SerialDevice& p = listed.port;
-        std::printf("%-14s %s%s\n", p.path.c_str(), p.kind.c_str(),
+        Print(stdout, "%-14s %s%s\n", p.path.c_str(), p.kind.c_str(),
                     p.detail.empty() ? "" : (" (" + p.detail + ")").c_str());
-        if (!p.accessible) std::printf("%-14s   no access: %s\n", "", p.whyNot.c_str());
+        if (!p.accessible) Print(stdout, "%-14s   no access: %s\n", "", p.whyNot.c_str());
     }
     return kExitPass;
 }

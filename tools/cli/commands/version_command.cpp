@@ -5,6 +5,7 @@
 #include "kelpie_api.h"
 #include "lib/version.h"
 #include "tools/cli/commands/commands.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/exit_status.h"
 
 namespace cli {
@@ -12,7 +13,7 @@ namespace cli {
 int VersionCommand(const Arguments&) {
     uint32_t version = 0;
     GetDLLInfo(&version);
-    std::printf("kelpie %s\nlibKelpie_DLL.so %u.%u.%u.%u\n", KELPIE_PRODUCT_VERSION_TEXT, version >> 24,
+    Print(stdout, "kelpie %s\nlibKelpie_DLL.so %u.%u.%u.%u\n", KELPIE_PRODUCT_VERSION_TEXT, version >> 24,
                 (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
     return kExitPass;
 }

@@ -4,6 +4,7 @@
 #include "host/texts/ui_text.h"
 #include "kelpie_api.h"
 #include "platform/utf.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/output_language.h"
 #include "tools/cli/system/input_wait.h"
 #include "tools/cli/system/interrupts.h"
@@ -49,11 +50,11 @@ std::optional<bool> AnswerWithoutAsking(const std::string& question, std::option
 
 bool AskOnTerminal(ConsoleView& view, const std::string& label, const std::string& question) {
     view.Suspend();
-    std::fprintf(stderr, "%s%s [y/N] ", label.c_str(), question.c_str());
+    Print(stderr, "%s%s [y/N] ", label.c_str(), question.c_str());
     std::fflush(stderr);
     std::string line;
     if (const auto typed = ReadTerminalLine()) line = *typed;
-    else std::fputs("\n", stderr);
+    else Write(stderr, "\n");
     view.Resume();
     return line == "y" || line == "yes";
 }

@@ -13,6 +13,7 @@
 #include "records/recorder.h"
 #include "records/sqlite_store.h"
 #include "tools/cli/options/log_settings.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/output_language.h"
 #include "tools/cli/system/interrupts.h"
 
@@ -26,7 +27,7 @@ public:
           recorder_(plan.target,
                     records::Recorder::Tell([lost = plan.lost](const records::Trouble& trouble) {
                         const std::string text = kelpie::RecordsTroubleText(trouble, OutputLanguage());
-                        std::fprintf(stderr, "kelpie: %s\n", text.c_str());
+                        Print(stderr, "kelpie: %s\n", text.c_str());
                         if (trouble.kind == records::Trouble::Kind::Lost) *lost += trouble.count;
                     })),
           libraryVersion_(kelpie::LibraryVersionText()) {}

@@ -4,6 +4,7 @@
 #include "host/texts/ui_text.h"
 #include "platform/tick.h"
 #include "platform/utf.h"
+#include "tools/cli/output/console_text.h"
 
 namespace cli {
 namespace {
@@ -53,7 +54,7 @@ std::string ConsoleView::Prompt(const Live& live) const {
 
 void ConsoleView::Print(const std::string& text) {
     if (!out_) return;
-    std::fputs(text.c_str(), out_);
+    Write(out_, text.c_str());
     std::fflush(out_);
 }
 

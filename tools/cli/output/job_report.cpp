@@ -8,6 +8,7 @@
 #include "kelpie_api.h"
 #include "platform/utf.h"
 #include "tools/cli/job/console_job.h"
+#include "tools/cli/output/console_text.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
 
@@ -159,7 +160,7 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                                 .Int("stopped", total.stopped)
                                 .Text())
             .Int("exitStatus", exitStatus);
-        std::printf("%s\n", doc.Text().c_str());
+        Print(stdout, "%s\n", doc.Text().c_str());
         std::fflush(stdout);
     }
     return exitStatus;

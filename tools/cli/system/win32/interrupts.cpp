@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <windows.h>
 
+#include "tools/cli/output/console_text.h"
+
 namespace cli {
 namespace {
 
@@ -18,7 +20,7 @@ BOOL WINAPI OnControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     interrupted.store(true);
     if (event == CTRL_C_EVENT && interruptCount.fetch_add(1) >= 1) {
-        std::fputs("\nkelpie: aborted\n", stderr);
+        Write(stderr, "\nkelpie: aborted\n");
         std::fflush(stderr);
         return FALSE;  // the system's own handler ends the process
     }
