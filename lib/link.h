@@ -38,6 +38,8 @@ struct LinkState {
     // wire; 0 while no link is open. The rate turns a write's length into its time.
     std::atomic<uint64_t> busyUntilMs{0};
     std::atomic<uint32_t> rate{0};
+    // When a quiet COM port was last asked whether it is still there (job thread only).
+    uint64_t comProbedMs = 0;
 
     LinkState() = default;
     LinkState(const LinkState&) = delete;

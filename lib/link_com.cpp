@@ -1,6 +1,7 @@
 // The link over a serial port that the caller opened and will close.
 #include "lib/link.h"
 #include "lib/step_codes.h"
+#include "platform/tick.h"
 
 namespace kelpie {
 namespace {
@@ -44,8 +45,22 @@ bool ComWrite(LinkState& link, const uint8_t* data, uint32_t count, uint32_t* wr
     return ok;
 }
 
+// A port whose device vanished may read as silence rather than fail (a
+// hung-up line under some drivers), and a wait for the target's answer has
+// no end of its own. So while reads come back short, the port itself is
+// asked about once a second whether it is still there.
+constexpr uint64_t kQuietProbeMs = 1000;
+
 void ComRead(LinkState& link, uint8_t* data, uint32_t count, uint32_t* got) {
-    if (!platform::SerialRead(Fd(link), data, count, link.comTimeouts, got)) NoteIfGone(link);
+    if (!platform::SerialRead(Fd(link), data, count, link.comTimeouts, got)) {
+        NoteIfGone(link);
+        return;
+    }
+    if (*got == count) return;
+    const uint64_t now = platform::MonotonicMs();
+    if (now - link.comProbedMs < kQuietProbeMs) return;
+    link.comProbedMs = now;
+    NoteIfGone(link);
 }
 
 void ComPurge(LinkState& link) { platform::SerialPurge(Fd(link)); }

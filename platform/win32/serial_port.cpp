@@ -61,10 +61,13 @@ bool ReadWithin(HANDLE h, uint8_t* data, uint32_t count, Deadline deadline, uint
     return true;
 }
 
-// The errors of a port that is no longer there (unplugged, driver gone).
+// The errors of a port that is no longer there (unplugged, driver gone; a
+// device whose other end hung up answers "not ready", and a USB bridge's
+// driver often says "general failure").
 bool GoneError(DWORD error) {
     return error == ERROR_BAD_COMMAND || error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_INVALID_HANDLE ||
-           error == ERROR_FILE_NOT_FOUND || error == ERROR_DEVICE_REMOVED || error == ERROR_ACCESS_DENIED;
+           error == ERROR_FILE_NOT_FOUND || error == ERROR_DEVICE_REMOVED || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_NOT_READY || error == ERROR_GEN_FAILURE;
 }
 
 SerialLinesResult LinesFailure() {

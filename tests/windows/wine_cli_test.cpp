@@ -132,6 +132,44 @@ TEST_F(WineCli, CtrlCWhileWaitingForTheTargetStopsTheJob) {
     EXPECT_EQ(doc["runs"][0]["name"].string, "ResultStopped");
 }
 
+// A port whose device vanishes while the target is quiet: Windows may read
+// it as silence rather than an error. The port is asked whether it is still
+// there, so the job ends without --wait, and the other port's board passes.
+TEST_F(WineCli, APortThatFallsSilentAndVanishesEndsItsJob) {
+    const std::string bin = Write("app.bin", Pattern(3000, 34));
+    sim::TargetConfig quiet;
+    quiet.faults = {sim::FaultOn(sim::Fault::On::Command, sim::FaultAction::Silent, 0x01)};
+    sim::VirtualTarget& vanishing = Start(quiet);
+    sim::VirtualTarget& staying = Start();
+    winetest::WinePort gone(kPrefix, vanishing.PortPath()), there(kPrefix, staying.PortPath());
+    ASSERT_FALSE(gone.Name().empty());
+    ASSERT_FALSE(there.Name().empty());
+    KelpieProcess kelpie(
+        {KELPIE_EXE, "update", "-p", "RZ-310", "-P", gone.Name(), "-P", there.Name(), "--no-lock", "--json", bin},
+        Wine());
+    ASSERT_TRUE(vanishing.WaitUntil(
+        [](const sim::TargetView& v) {
+            for (const sim::Event& e : v.events)
+                if (e.kind == sim::EventKind::Command && e.command == 0x01) return true;
+            return false;
+        },
+        60s));
+    vanishing.Unplug();
+    const Ended ended = kelpie.Wait(90s);
+    ASSERT_TRUE(ended.exited) << kelpie.Err();
+    EXPECT_NE(ended.status, 0) << kelpie.Err();
+    EXPECT_NE(kelpie.Err().find(gone.Name() + ": the port went away"), std::string::npos) << kelpie.Err();
+    EXPECT_NE(kelpie.Err().find("[" + there.Name() + "] 001 - Update Target =>Pass   ["), std::string::npos)
+        << kelpie.Err();
+    const Json doc = ParsedJson(kelpie.Out());
+    ASSERT_EQ(doc["runs"].Size(), 2u) << kelpie.Out();
+    for (size_t k = 0; k < 2; ++k) {
+        const Json& run = doc["runs"][k];
+        if (run["port"].string == gone.Name()) EXPECT_EQ(run["code"].Int(), 110) << kelpie.Out();
+        else EXPECT_EQ(run["code"].Int(), 0) << kelpie.Out();
+    }
+}
+
 TEST_F(WineCli, APortThatIsNotThere) {
     const std::string bin = Write("app.bin", Pattern(100, 33));
     const Finished run = Run({"update", "-p", "RZ-310", "-P", "COM250", "--json", bin});
