@@ -166,7 +166,7 @@ TEST_F(WineCli, APortThatFallsSilentAndVanishesEndsItsJob) {
     for (size_t k = 0; k < 2; ++k) {
         const Json& run = doc["runs"][k];
         if (run["port"].string == gone.Name()) EXPECT_EQ(run["code"].Int(), 110) << kelpie.Out();
-        else EXPECT_EQ(run["code"].Int(), 0) << kelpie.Out();
+        else EXPECT_EQ(run["name"].string, "ResultPass") << kelpie.Out();
     }
 }
 
