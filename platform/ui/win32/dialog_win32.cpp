@@ -69,11 +69,11 @@ bool Is(const Dialog::Impl::Control* c, ControlKind kind) { return c && c->tmpl.
 // A box's caption may need more room than the template gave it (the fonts
 // differ from the ones the templates were drawn for): widen it rather than
 // cut the text off.
-void FitButtonText(const Dialog::Impl::Control& c, HFONT font) {
+void FitButtonText(const Dialog::Impl::Control& c) {
     if (c.tmpl.kind != ControlKind::CheckBox && c.tmpl.kind != ControlKind::RadioButton) return;
     const std::u16string text = win32::WindowText(c.hwnd);
     HDC dc = GetDC(c.hwnd);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(c.hwnd, WM_GETFONT, 0, 0)));
     SIZE size{};
     GetTextExtentPoint32W(dc, win32::W(text), int(text.size()), &size);
     SelectObject(dc, old);
@@ -154,6 +154,22 @@ bool Dialog::Impl::Build(HWND ownerHwnd) {
     return true;
 }
 
+namespace {
+
+// A control whose text has Chinese its font cannot draw takes a face that
+// can, at the same size: Chinese never shows as boxes where the system's
+// font linking is missing. (The drop-down lists draw their entries themselves.)
+void FitFontToText(HWND control, ControlKind kind, const std::u16string& text) {
+    if (kind == ControlKind::DropDownList || kind == ControlKind::Picture || kind == ControlKind::ProgressBar ||
+        kind == ControlKind::Custom)
+        return;
+    const HFONT current = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const HFONT fitting = win32::FontDrawing(current, text);
+    if (fitting != current) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitting), TRUE);
+}
+
+}  // namespace
+
 void Dialog::Impl::BuildControl(Control& c) {
     const ControlTemplate& t = c.tmpl;
     const wchar_t* cls = WC_BUTTONW;
@@ -212,10 +228,11 @@ void Dialog::Impl::BuildControl(Control& c) {
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(t.id)), win32::Module(), nullptr);
     if (!c.hwnd) return;
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    FitFontToText(c.hwnd, t.kind, text);
     if (t.kind == ControlKind::ProgressBar) SendMessageW(c.hwnd, PBM_SETRANGE32, 0, 100);
     if (t.kind == ControlKind::Edit && (t.style & StyleMultiLine)) SendMessageW(c.hwnd, EM_SETLIMITTEXT, 0, 0);
     if (t.kind == ControlKind::Edit) SetWindowSubclass(c.hwnd, FilterProc, kFilterSubclass, reinterpret_cast<DWORD_PTR>(&c));
-    FitButtonText(c, font);
+    FitButtonText(c);
 }
 
 void Dialog::Impl::Teardown() {
@@ -483,10 +500,11 @@ void Dialog::SetDlgItemText(int id, const std::u16string& text) {
         if (i >= 0) SendMessageW(c->hwnd, CB_SETCURSEL, WPARAM(i), 0);
         return;
     }
+    FitFontToText(c->hwnd, c->tmpl.kind, text);
     ++impl_->quiet;
     SetWindowTextW(c->hwnd, win32::W(Is(c, ControlKind::Edit) ? EditText(*c, text) : text));
     --impl_->quiet;
-    FitButtonText(*c, impl_->font);
+    FitButtonText(*c);
 }
 
 std::u16string Dialog::GetDlgItemText(int id) const {
@@ -630,6 +648,7 @@ void Dialog::EditReplaceSel(int id, const std::u16string& text) {
     if (!e) return;
     ++impl_->quiet;
     const std::u16string t = EditText(*impl_->Find(id), text);
+    FitFontToText(e, ControlKind::Edit, t);
     SendMessageW(e, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(win32::W(t)));
     --impl_->quiet;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/font.h"
@@ -60,7 +61,78 @@ bool FaceExists(const std::wstring& face) {
     return found;
 }
 
+// The Chinese characters of text (ideographs, CJK punctuation and full-width
+// forms): what a Latin face lacks.
+std::wstring ChineseOf(std::u16string_view text) {
+    std::wstring chinese;
+    for (const char16_t c : text)
+        if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+            (c >= 0xFF00 && c <= 0xFFEF))
+            chinese += wchar_t(c);
+    return chinese;
+}
+
+// Whether the font's own glyphs (not a linked font's) draw every character.
+bool HasGlyphs(HFONT font, const std::wstring& chars) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::wstring indices(chars.size(), L'\0');
+    const DWORD n = GetGlyphIndicesW(dc, chars.c_str(), int(chars.size()), reinterpret_cast<WORD*>(indices.data()),
+                                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    if (n == GDI_ERROR) return false;
+    for (const wchar_t i : indices)
+        if (WORD(i) == 0xFFFF) return false;
+    return true;
+}
+
+// The faces that carry Chinese, as Windows and Linux systems name them,
+// then whatever else the system lists for the Chinese character set.
+std::vector<std::wstring> ChineseFaces() {
+    std::vector<std::wstring> faces = {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun", L"NSimSun", L"SimHei",
+                                       L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei", L"Noto Sans CJK SC",
+                                       L"Noto Sans SC", L"Source Han Sans SC", L"Droid Sans Fallback"};
+    LOGFONTW lf{};
+    lf.lfCharSet = GB2312_CHARSET;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        dc, &lf,
+        [](const LOGFONTW* f, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
+            auto& list = *reinterpret_cast<std::vector<std::wstring>*>(p);
+            if (f->lfFaceName[0] != L'@') list.push_back(f->lfFaceName);  // '@': the vertical variants
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&faces), 0);
+    ReleaseDC(nullptr, dc);
+    return faces;
+}
+
 }  // namespace
+
+HFONT FontDrawing(HFONT font, std::u16string_view text) {
+    const std::wstring chinese = ChineseOf(text);
+    if (chinese.empty() || !font || HasGlyphs(font, chinese)) return font;
+    // Fonts made here live as long as the program, like FontHandle's.
+    static std::map<std::tuple<std::wstring, LONG, LONG>, HFONT> made;
+    LOGFONTW lf{};
+    if (!GetObjectW(font, sizeof lf, &lf)) return font;
+    for (const std::wstring& face : ChineseFaces()) {
+        if (!FaceExists(face)) continue;
+        auto key = std::make_tuple(face, lf.lfHeight, lf.lfWeight);
+        auto it = made.find(key);
+        if (it == made.end()) {
+            LOGFONTW with = lf;
+            wmemset(with.lfFaceName, 0, LF_FACESIZE);
+            wcsncpy(with.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+            with.lfCharSet = DEFAULT_CHARSET;
+            with.lfPitchAndFamily = DEFAULT_PITCH;
+            it = made.emplace(key, CreateFontIndirectW(&with)).first;
+        }
+        if (it->second && HasGlyphs(it->second, chinese)) return it->second;
+    }
+    return font;
+}
 
 LOGFONTW LogFontOf(const Font& font) {
     LOGFONTW lf = MessageFont();

@@ -61,6 +61,11 @@ HWND UiThreadWindow();
 
 // A GDI font for the description, kept for the life of the process.
 HFONT FontHandle(const Font& font);
+// A font like `font` (its size and weight) whose own glyphs draw every
+// Chinese character of text; `font` itself when it has them, or when no
+// installed face does. The system's UI and fixed-pitch faces often have no
+// Chinese and rely on font linking, which a system may not set up.
+HFONT FontDrawing(HFONT font, std::u16string_view text);
 LOGFONTW LogFontOf(const Font& font);
 
 // Modifiers an injected input event carries (the test driver's), else the keyboard's.
