@@ -505,6 +505,14 @@ void Dialog::SetDlgItemText(int id, const std::u16string& text) {
     SetWindowTextW(c->hwnd, win32::W(Is(c, ControlKind::Edit) ? EditText(*c, text) : text));
     --impl_->quiet;
     FitButtonText(*c);
+    if (c->tmpl.kind == ControlKind::GroupBox) {
+        // A frame is see-through: the dialog paints what a longer old title
+        // covered, or pieces of it stay on the frame's line.
+        RECT r{};
+        GetWindowRect(c->hwnd, &r);
+        MapWindowPoints(nullptr, impl_->hwnd, reinterpret_cast<POINT*>(&r), 2);
+        RedrawWindow(impl_->hwnd, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
 }
 
 std::u16string Dialog::GetDlgItemText(int id) const {
