@@ -6,35 +6,13 @@
 
 #include "window_fixture.h"
 
-// After the layer's names, some of which the system's header makes macros of.
-#include <windows.h>
-#undef GetWindowText
+// Last: the system header it brings makes macros of some of the layer's names.
+#include "windows/real_input.h"
 
 namespace window_test {
 namespace {
 
-struct Found {
-    std::wstring title;
-    HWND window = nullptr;
-};
-
-HWND TopWindowTitled(const std::u16string& title) {
-    Found found{std::wstring(title.begin(), title.end())};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-            auto& f = *reinterpret_cast<Found*>(p);
-            wchar_t text[256] = {};
-            GetWindowTextW(w, text, 256);
-            if (f.title == text) {
-                f.window = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found.window;
-}
+using realinput::TopWindowTitled;
 
 // How many characters of text the control's font has no glyph of itself.
 int MissingGlyphs(HWND control, const std::wstring& text) {
