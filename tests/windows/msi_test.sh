@@ -41,6 +41,7 @@ for file in kelpie.exe Kelpie_AP.exe Kelpie_DLL.dll Kelpie_Platform.dll Kelpie_U
   [ -f "$folder/$file" ] || fail "$file is not in Program Files\\Kelpie"
 done
 [ -n "$(shortcuts)" ] || fail "the Start menu has no Kelpie"
+! grep -qv $'\r$' "$folder/README.txt" || fail "README.txt has lines without CRLF: $(grep -nv $'\r$' "$folder/README.txt")"
 
 step "kelpie.exe from where it is installed, and by name from a new console"
 version=$("$WINE" 'C:\Program Files\Kelpie\kelpie.exe' --version </dev/null | tr -d '\r')
