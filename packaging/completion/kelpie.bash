@@ -85,7 +85,7 @@ _kelpie() {
   esac
 
   local common="--lang --json --help"
-  local job="--part --port --check-rate --wait --log --no-log --station -q --quiet -v --verbose"
+  local job="--part --port --check-rate --wait --log --no-log --station -q --quiet -v --verbose --events"
   local options
   case $command in
     parts) options="--json --lang --help" ;;

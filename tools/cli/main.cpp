@@ -9,6 +9,7 @@
 #include "tools/cli/commands/commands.h"
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/output/console_text.h"
+#include "tools/cli/output/event_stream.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/json.h"
 #include "tools/cli/system/command_line.h"
@@ -18,13 +19,15 @@
 namespace cli {
 namespace {
 
-// A script that asked for JSON gets JSON even when its command line is wrong.
+// A script that asked for JSON (or for events) gets it even when its
+// command line is wrong.
 bool jsonAsked = false;
+bool eventsAsked = false;
 
-bool AsksForJson(const Arguments& args) {
+bool Asks(const Arguments& args, const char* option) {
     for (const std::string& arg : args) {
         if (arg == "--") return false;
-        if (arg == "--json") return true;
+        if (arg == option) return true;
     }
     return false;
 }
@@ -44,7 +47,10 @@ std::string CommandOf(const char* usage) {
 // off the screen.
 int UsageError(const std::string& text, const char* usage) {
     Print(stderr, "kelpie: %s\ntry '%s --help'\n", text.c_str(), CommandOf(usage).c_str());
-    if (jsonAsked)
+    // The error event has the document's "error" and "exitStatus" too.
+    if (eventsAsked)
+        Print(stdout, "%s\n", EventStream::ErrorLine(text, kExitUsage).c_str());
+    else if (jsonAsked)
         Print(stdout, "%s\n", json::Object().String("error", text).Int("exitStatus", kExitUsage).Text().c_str());
     return kExitUsage;
 }
@@ -75,7 +81,8 @@ int Run(int argc, char** argv) {
     if (argc < 2) return UsageError("a command is missing", MainUsage());
     const std::string command = argv[1];
     const Arguments args(argv + 2, argv + argc);
-    jsonAsked = AsksForJson(args);
+    jsonAsked = Asks(args, "--json");
+    eventsAsked = Asks(args, "--events");
     if (command == "--help" || command == "-h" || command == "help") {
         Write(stdout, MainUsage());
         return kExitPass;

@@ -72,6 +72,9 @@ const char* DumpUsage() {
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output; messages go to\n"
            "                        standard error\n"
+           "  --events              the run as it happens, one JSON object per line on\n"
+           "                        standard output (see the man page); messages go to\n"
+           "                        standard error\n"
            "  -h, --help            this text\n"
            "\n"
            "Ctrl-C stops the job; a second Ctrl-C ends kelpie at once.\n";
@@ -129,6 +132,9 @@ const char* UpdateUsage() {
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output; messages go to\n"
            "                        standard error\n"
+           "  --events              the run as it happens, one JSON object per line on\n"
+           "                        standard output (see the man page); messages go to\n"
+           "                        standard error\n"
            "  -h, --help            this text\n"
            "\n"
            "Ctrl-C stops the job; a second Ctrl-C ends kelpie at once.\n";
@@ -160,6 +166,8 @@ const char* InfoUsage() {
            "  --lang en|zh          language of the messages (default: from the locale)\n"
            "  --json                one JSON document on standard output (the identity of\n"
            "                        each run under \"identity\"); messages go to standard error\n"
+           "  --events              the search as it happens, one JSON object per line on\n"
+           "                        standard output (see the man page)\n"
            "  -h, --help            this text\n"
            "\n"
            "Ctrl-C stops the search; a second Ctrl-C ends kelpie at once.\n";

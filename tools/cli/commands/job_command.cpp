@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "host/image/code_buffer.h"
@@ -14,12 +15,14 @@
 #include "tools/cli/commands/commands.h"
 #include "tools/cli/commands/help_texts.h"
 #include "tools/cli/job/console_job.h"
+#include "tools/cli/job/event_sink.h"
 #include "tools/cli/job/pass_records.h"
 #include "tools/cli/job/port_run.h"
 #include "tools/cli/job/port_threads.h"
 #include "tools/cli/options/image_load.h"
 #include "tools/cli/options/job_options.h"
 #include "tools/cli/output/console_text.h"
+#include "tools/cli/output/event_stream.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/output/job_report.h"
 #include "tools/cli/output/output_language.h"
@@ -47,8 +50,9 @@ int RunJob(Command command, const Arguments& args) {
                                                "its RAM loader)",
                           usage);
 
-    // With --json, standard output carries the document alone.
-    FILE* human = options.json ? stderr : stdout;
+    // With --json, standard output carries the document alone; with
+    // --events, the events alone.
+    FILE* human = options.json || options.events ? stderr : stdout;
     const bool terminal = isatty(fileno(human)) == 1;
     const std::vector<std::string> labels =
         options.ports.size() > 1 ? options.ports : std::vector<std::string>{options.ports.front()};
@@ -56,25 +60,35 @@ int RunJob(Command command, const Arguments& args) {
     ConsoleView view(human, terminal, options.language, labels);
     view.SetVerbosity(options.verbosity);
     if (options.verbosity > 0) TellSteps(options.language);
-
     JobReport report;
     report.command = info ? "info" : dump ? "dump" : "update";
     report.part = options.part->name;
     report.ports = options.ports;
     report.repeat = options.repeat;
+    std::optional<EventStream> events;
+    if (options.events) {
+        events.emplace(stdout);
+        NameSteps();
+    }
+    // Refused before anything started: the reason, as the only event.
+    auto refused = [&](const std::string& reason) {
+        if (events) Print(stdout, "%s\n", EventStream::ErrorLine(reason, kExitImage).c_str());
+        return FinishReport(report, options, kExitImage, view);
+    };
+
 
     kelpie::CodeBuffer buffer;
     if (!dump && !info) {
         if (!LoadImages(options.images, options.part->flashSize, options.allowOverlap, buffer, view, report.loads, error)) {
             view.Note(-1, error);
             report.imageJson = ImageJson(report.loads, buffer);
-            return FinishReport(report, options, kExitImage, view);
+            return refused(error);
         }
         report.imageJson = ImageJson(report.loads, buffer);
         // Nothing to program: the job would only erase the chip.
         if (buffer.Length() == 0) {
             view.Note(-1, kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language));
-            return FinishReport(report, options, kExitImage, view);
+            return refused(kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language));
         }
         view.SetImageBytes(buffer.Length());
         // A serial number laid over the image's own bytes would change the
@@ -134,10 +148,16 @@ int RunJob(Command command, const Arguments& args) {
         Print(stderr, "kelpie: cannot watch for Ctrl-C\n");
         return kExitInternal;
     }
+    if (events) events->Start(report.command, report.part, report.ports, report.imageJson);
     if (options.ports.size() == 1) {
         ConsoleSink sink(view, 0, operation, job.loaderPath, column);
         ConsoleControl control(view, options.lock, canAsk);
-        report.results.push_back(RunPort(job, options.ports.front(), sink, control));
+        if (events) {
+            EventSink told(sink, *events, options.ports.front(), column, options.language);
+            report.results.push_back(RunPort(job, options.ports.front(), told, control));
+        } else {
+            report.results.push_back(RunPort(job, options.ports.front(), sink, control));
+        }
     } else {
         PortsRun run;
         run.job = &job;
@@ -147,6 +167,8 @@ int RunJob(Command command, const Arguments& args) {
         run.column = column;
         run.lock = options.lock;
         run.canAsk = canAsk;
+        run.events = events ? &*events : nullptr;
+        run.language = options.language;
         AllowManyOpenFiles(options.ports.size());
         if (!RunPortsOnThreads(run, view, report.results, error)) {
             Print(stderr, "kelpie: %s\n", error.c_str());
@@ -157,7 +179,7 @@ int RunJob(Command command, const Arguments& args) {
     // A board was programmed and nothing says so: a passing run must not look
     // complete (the reason is on standard error already).
     if (status == kExitPass && recordsLost && *recordsLost > 0) status = kExitLog;
-    return FinishReport(report, options, status, view);
+    return FinishReport(report, options, status, view, events ? &*events : nullptr);
 }
 
 }  // namespace

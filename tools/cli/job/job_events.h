@@ -42,6 +42,9 @@ public:
     virtual void Progress(int percent) = 0;
     virtual void Stopping(bool ignored) = 0;  // ignored: the running path does not read the stop cell
     virtual void Note(const std::string& text) = 0;
+    // A step of the library's call, by its English name ("erase", "block 3"),
+    // for those who follow a run by its events.
+    virtual void Step(const std::string&) {}
     virtual void End(const PassResult& result) = 0;
     virtual void Tick() = 0;
     // How often the call's watcher looks at the progress cell for this sink:

@@ -129,12 +129,14 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
             stopSent = true;
         }
         for (const std::string& step : steps.Take()) sink.Note(step);
+        for (const std::string& name : steps.TakeNames()) sink.Step(name);
         sink.Tick();
         if (wait.Wait(control.Fd(), sink.ProgressPaceMs())) control.OnReadable();
     }
     inner.join();
     control.Watch(nullptr);
     for (const std::string& step : steps.Take()) sink.Note(step);
+    for (const std::string& name : steps.TakeNames()) sink.Step(name);
     if (limits.lastStep) *limits.lastStep = steps.LastStep();
     sayIdentity();
     return result.load();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "tools/cli/job/console_job.h"
+#include "tools/cli/job/event_sink.h"
 #include "tools/cli/system/input_wait.h"
 #include "tools/cli/system/interrupts.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // What a port's thread told: one JobSink call, or that the port is done.
 struct PortEvent {
-    enum class Kind { Begin, Waiting, Progress, Stopping, Note, Question, End, Done } kind = Kind::Note;
+    enum class Kind { Begin, Waiting, Progress, Stopping, Note, Step, Question, End, Done } kind = Kind::Note;
     size_t slot = 0;
     int value = 0;  // the pass, the percent, or whether the stop is ignored
     std::string text;
@@ -57,6 +58,7 @@ public:
     void Progress(int percent) override { Push(PortEvent::Kind::Progress, percent); }
     void Stopping(bool ignored) override { Push(PortEvent::Kind::Stopping, ignored ? 1 : 0); }
     void Note(const std::string& text) override { Push(PortEvent::Kind::Note, 0, text); }
+    void Step(const std::string& name) override { Push(PortEvent::Kind::Step, 0, name); }
     void End(const PassResult& result) override {
         PortEvent event = Event(PortEvent::Kind::End);
         event.result = result;
@@ -150,9 +152,13 @@ bool RunPortsOnThreads(const PortsRun& run, ConsoleView& view, std::vector<std::
     EventQueue queue;
     std::vector<std::unique_ptr<Port>> ports;
     std::vector<ConsoleSink> shown;  // each port's lines on the console
+    std::vector<EventSink> told;     // and its events, with --events
+    shown.reserve(count);
+    told.reserve(count);
     for (size_t slot = 0; slot < count; ++slot) {
         ports.push_back(std::make_unique<Port>(queue, slot, run));
         shown.emplace_back(view, int(slot), run.operation, run.findingDevices, run.column, true);
+        if (run.events) told.emplace_back(shown.back(), *run.events, run.ports[slot], run.column, run.language);
     }
     auto stopAll = [&ports, stopped = false]() mutable {
         if (stopped) return;
@@ -185,13 +191,14 @@ bool RunPortsOnThreads(const PortsRun& run, ConsoleView& view, std::vector<std::
     while (running > 0) {
         if (queue.Wait(InterruptFd(), 10)) TakeInterrupt();
         for (PortEvent& event : queue.TakeAll()) {
-            ConsoleSink& sink = shown[event.slot];
+            JobSink& sink = run.events ? static_cast<JobSink&>(told[event.slot]) : shown[event.slot];
             switch (event.kind) {
                 case PortEvent::Kind::Begin: sink.Begin(uint32_t(event.value)); break;
                 case PortEvent::Kind::Waiting: sink.Waiting(); break;
                 case PortEvent::Kind::Progress: sink.Progress(event.value); break;
                 case PortEvent::Kind::Stopping: sink.Stopping(event.value != 0); break;
                 case PortEvent::Kind::Note: sink.Note(event.text); break;
+                case PortEvent::Kind::Step: sink.Step(event.text); break;
                 case PortEvent::Kind::Question: questions.emplace_back(event.slot, std::move(event.text)); break;
                 case PortEvent::Kind::End: sink.End(event.result); break;
                 case PortEvent::Kind::Done: --running; break;

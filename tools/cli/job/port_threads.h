@@ -14,6 +14,7 @@
 #include "tools/cli/job/job_events.h"
 #include "tools/cli/job/port_run.h"
 #include "tools/cli/output/console_view.h"
+#include "tools/cli/output/event_stream.h"
 
 namespace cli {
 
@@ -25,6 +26,8 @@ struct PortsRun {
     kelpie::JobColumn column = kelpie::JobColumn::Update;
     std::optional<bool> lock;
     bool canAsk = false;  // there is a terminal to ask the lock question on
+    EventStream* events = nullptr;  // --events: each port's events told as lines too
+    int32_t language = 0;
 };
 
 // The results of every port, in the order of `run.ports`. Returns once every

@@ -257,6 +257,7 @@ constexpr OptionRow kOptions[] = {
     {"--quiet", "-q", false, kAll, [](const Given& g) { return SetVerbosity(g, -1); }},
     {"--verbose", "-v", false, kBoards, [](const Given& g) { return SetVerbosity(g, 1); }},
     {"--json", nullptr, false, kAll, [](const Given& g) -> std::string { g.options.json = true; return {}; }},
+    {"--events", nullptr, false, kBoards, [](const Given& g) -> std::string { g.options.events = true; return {}; }},
     {"--lang", nullptr, true, kAll,
      [](const Given& g) -> std::string {
          return ParseLanguage(g.value, g.options.language) ? "" : "--lang: '" + g.value + "' is not en or zh";
@@ -456,6 +457,10 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
     }
     if (options.logTarget.size() && options.noLog) {
         error = "--log and --no-log contradict each other";
+        return false;
+    }
+    if (options.json && options.events) {
+        error = "--json and --events both write standard output; give one";
         return false;
     }
     options.modeFlags = uint8_t((gathered.eraseByFileSize ? ModeEraseByFileSize : 0) |

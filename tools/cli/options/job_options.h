@@ -41,6 +41,7 @@ struct JobOptions {
     std::vector<ImageArg> images;
     std::optional<bool> lock;  // the answer to the lock question, when given
     bool json = false;
+    bool events = false;  // one JSON line per event on standard output
     int32_t language = 0;
     int verbosity = 0;  // -1 (-q): only each pass's result line and the summary; 1 (-v): each step too
     uint32_t repeat = 1;  // passes per port; 0 until stopped

@@ -85,7 +85,30 @@ int ExitStatusOf(const JobReport& report) {
     return CombinedExitStatus(statuses);
 }
 
-int FinishReport(const JobReport& report, const JobOptions& options, int exitStatus, ConsoleView& view) {
+json::Object RunJson(const std::string& port, const PassResult& r, kelpie::JobColumn column, int32_t language) {
+    json::Object run;
+    run.String("port", port)
+        .Int("pass", r.pass)
+        .Int("code", r.code)
+        .String("name", !r.notRun.empty() ? "" : kelpie::ResultName(r.code))
+        .String("text", PassText(r, column, language))
+        .Add("seconds", json::Number(r.elapsedMs / 1000.0, 3))
+        .Int("exitStatus", PassExitStatus(r));
+    if (!r.portError.empty()) run.String("portError", r.portError);
+    if (!r.data.empty()) run.String("data", HexBytes(r.data));
+    if (!r.identityJson.empty()) run.Add("identity", r.identityJson);
+    if (!r.startedAt.empty()) run.String("startedAt", r.startedAt);
+    if (!r.recordId.empty()) run.String("recordId", r.recordId);
+    if (r.serialNumber) run.Add("serialNumber", std::to_string(*r.serialNumber));
+    if (!r.notRun.empty()) run.String("notRun", r.notRun);
+    if (r.blocksSent) run.Int("blocksSent", *r.blocksSent);
+    if (r.blocksSkipped) run.Int("blocksSkipped", *r.blocksSkipped);
+    if (!r.stoppedIn.empty()) run.String("stoppedIn", r.stoppedIn);
+    return run;
+}
+
+int FinishReport(const JobReport& report, const JobOptions& options, int exitStatus, ConsoleView& view,
+                 EventStream* events) {
     const kelpie::JobColumn column = report.command == "dump" ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
 
     Counts total;
@@ -125,31 +148,12 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
         }
     }
 
+    if (events) events->Summary(total.passes, total.failures, total.stopped, exitStatus);
     if (options.json) {
         std::vector<std::string> runs;
-        for (size_t i = 0; i < report.results.size(); ++i) {
-            for (const PassResult& r : report.results[i]) {
-                json::Object run;
-                run.String("port", report.ports[i])
-                    .Int("pass", r.pass)
-                    .Int("code", r.code)
-                    .String("name", !r.notRun.empty() ? "" : kelpie::ResultName(r.code))
-                    .String("text", PassText(r, column, options.language))
-                    .Add("seconds", json::Number(r.elapsedMs / 1000.0, 3))
-                    .Int("exitStatus", PassExitStatus(r));
-                if (!r.portError.empty()) run.String("portError", r.portError);
-                if (!r.data.empty()) run.String("data", HexBytes(r.data));
-                if (!r.identityJson.empty()) run.Add("identity", r.identityJson);
-                if (!r.startedAt.empty()) run.String("startedAt", r.startedAt);
-                if (!r.recordId.empty()) run.String("recordId", r.recordId);
-                if (r.serialNumber) run.Add("serialNumber", std::to_string(*r.serialNumber));
-                if (!r.notRun.empty()) run.String("notRun", r.notRun);
-                if (r.blocksSent) run.Int("blocksSent", *r.blocksSent);
-                if (r.blocksSkipped) run.Int("blocksSkipped", *r.blocksSkipped);
-                if (!r.stoppedIn.empty()) run.String("stoppedIn", r.stoppedIn);
-                runs.push_back(run.Text());
-            }
-        }
+        for (size_t i = 0; i < report.results.size(); ++i)
+            for (const PassResult& r : report.results[i])
+                runs.push_back(RunJson(report.ports[i], r, column, options.language).Text());
         json::Object doc;
         doc.String("command", report.command).String("part", report.part);
         if (!report.imageJson.empty()) doc.Add("image", report.imageJson);

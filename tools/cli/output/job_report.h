@@ -8,7 +8,10 @@
 #include "tools/cli/job/job_events.h"
 #include "tools/cli/options/image_load.h"
 #include "tools/cli/options/job_options.h"
+#include "host/texts/result_text.h"
 #include "tools/cli/output/console_view.h"
+#include "tools/cli/output/event_stream.h"
+#include "tools/cli/output/json.h"
 
 namespace cli {
 
@@ -28,8 +31,14 @@ int PassExitStatus(const PassResult& result);
 // such a run ends, not a failure, as long as the port passed at least once.
 int ExitStatusOf(const JobReport& report);
 
+// A pass as a run of the JSON document (and of the result event): its port,
+// pass, code, name, text, seconds, exit status and what else it has.
+json::Object RunJson(const std::string& port, const PassResult& result, kelpie::JobColumn column, int32_t language);
+
 // Prints the summary (several passes or ports) and what a dump read, writes
-// --output, prints the JSON document; returns the exit status to end with.
-int FinishReport(const JobReport& report, const JobOptions& options, int exitStatus, ConsoleView& view);
+// --output, prints the JSON document or the summary event; returns the exit
+// status to end with.
+int FinishReport(const JobReport& report, const JobOptions& options, int exitStatus, ConsoleView& view,
+                 EventStream* events = nullptr);
 
 }  // namespace cli

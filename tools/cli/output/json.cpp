@@ -44,6 +44,12 @@ Object& Object::Add(std::string_view key, std::string_view rawValue) {
     return *this;
 }
 
+Object& Object::Merge(const Object& other) {
+    if (!body_.empty() && !other.body_.empty()) body_ += ",";
+    body_ += other.body_;
+    return *this;
+}
+
 std::string Array(const std::vector<std::string>& rawValues) {
     std::string out = "[";
     for (size_t i = 0; i < rawValues.size(); ++i) {

@@ -19,6 +19,8 @@ public:
     Object& String(std::string_view key, std::string_view value) { return Add(key, Quote(value)); }
     Object& Int(std::string_view key, int64_t value) { return Add(key, std::to_string(value)); }
     Object& Bool(std::string_view key, bool value) { return Add(key, value ? "true" : "false"); }
+    // The other object's members after these, in their order.
+    Object& Merge(const Object& other);
     std::string Text() const { return "{" + body_ + "}"; }
 
 private:

@@ -10,6 +10,7 @@ namespace cli {
 namespace {
 
 std::atomic<bool> telling{false};
+std::atomic<bool> naming{false};
 std::atomic<int32_t> stepLanguage{0};
 
 std::string StepText(int32_t step, uint32_t value, int32_t language) {
@@ -35,6 +36,8 @@ void TellSteps(int32_t language) {
     telling.store(true);
 }
 
+void NameSteps() { naming.store(true); }
+
 StepLines::StepLines(const JobRequest* job) : job_(job) { KelpieSetJobStepHandler(job_, &StepLines::OnStep, this); }
 
 StepLines::~StepLines() { KelpieSetJobStepHandler(job_, nullptr, nullptr); }
@@ -47,6 +50,11 @@ std::string StepLines::LastStep() const {
 void StepLines::OnStep(void* self, int32_t step, uint32_t value) {
     auto* lines = static_cast<StepLines*>(self);
     lines->last_.store(uint64_t(uint32_t(step)) << 32 | value);
+    if (naming.load()) {
+        std::string name = kelpie::StepRecordName(step, value);
+        std::lock_guard lock(lines->mutex_);
+        lines->names_.push_back(std::move(name));
+    }
     if (!telling.load()) return;
     std::string text = StepText(step, value, stepLanguage.load());
     std::lock_guard lock(lines->mutex_);
@@ -56,6 +64,11 @@ void StepLines::OnStep(void* self, int32_t step, uint32_t value) {
 std::vector<std::string> StepLines::Take() {
     std::lock_guard lock(mutex_);
     return std::exchange(lines_, {});
+}
+
+std::vector<std::string> StepLines::TakeNames() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(names_, {});
 }
 
 }  // namespace cli

@@ -16,6 +16,9 @@ namespace cli {
 
 // From now on -v's step lines are kept, in `language`.
 void TellSteps(int32_t language);
+// From now on the steps' names are kept too, in English as records keep
+// them, for --events.
+void NameSteps();
 
 // The step lines of one request's calls while it lives (none unless TellSteps
 // was called), and the last step told.
@@ -28,6 +31,8 @@ public:
 
     // The lines kept since the last take, oldest first.
     std::vector<std::string> Take();
+    // The names kept since the last take (none unless NameSteps was called).
+    std::vector<std::string> TakeNames();
     // The step the call was in, in English as records keep it ("erase",
     // "block 12"); empty before the first.
     std::string LastStep() const;
@@ -38,6 +43,7 @@ private:
     const JobRequest* job_;
     std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::vector<std::string> names_;
     std::atomic<uint64_t> last_{0};  // step << 32 | value
 };
 
