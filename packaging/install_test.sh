@@ -21,7 +21,7 @@ export XDG_DATA_HOME="$WORK/data"
 
 purge() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim >/dev/null 2>&1 || true
+  $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim python3-kelpie >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap purge EXIT
@@ -34,7 +34,7 @@ step "lintian"
 # No error and no warning; what Debian would ask and we do otherwise is
 # overridden in the package, with the reason in README.md.
 command -v lintian >/dev/null 2>&1 || { echo "install test: lintian is missing (./run installs it)" >&2; exit 1; }
-for deb in "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb "$WORK"/kelpie-sim_*.deb; do
+for deb in "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb "$WORK"/kelpie-sim_*.deb "$WORK"/python3-kelpie_*.deb; do
   status=0
   found=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || status=$?
   if [ "$status" -ne 0 ]; then
@@ -43,10 +43,10 @@ for deb in "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb "$WORK"/kelpie-sim_*.de
     exit 1
   fi
 done
-purge_first=$(dpkg-query -W -f='${Package} ' kelpie kelpie-dev kelpie-sim 2>/dev/null || true)
-[ -n "$purge_first" ] && $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim >/dev/null
+purge_first=$(dpkg-query -W -f='${Package} ' kelpie kelpie-dev kelpie-sim python3-kelpie 2>/dev/null || true)
+[ -n "$purge_first" ] && $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim python3-kelpie >/dev/null
 $sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb \
-  "$WORK"/kelpie-sim_*.deb >/dev/null
+  "$WORK"/kelpie-sim_*.deb "$WORK"/python3-kelpie_*.deb >/dev/null
 
 step "the private folder"
 # Only libKelpie_DLL is in the system's library folder; the libraries only
@@ -102,6 +102,12 @@ if [ "$runtime_was_there" -eq 0 ] && [ -e "$runtime" ]; then
   echo "install test: kelpie-sim left $runtime behind" >&2
   exit 1
 fi
+
+step "import kelpie"
+# Debian's python3 finds the package and the package the installed library.
+parts=$(env -u PYTHONPATH -u KELPIE_LIBRARY /usr/bin/python3 -c 'import kelpie; print(kelpie.parts())')
+case $parts in *"name='RZ-310'"*) ;; *) echo "install test: import kelpie says: $parts" >&2; exit 1 ;; esac
+env -u PYTHONPATH -u KELPIE_LIBRARY /usr/bin/python3 -m kelpie | grep -q '^RZ-510'
 
 step "a program built against kelpie-dev (pkg-config and CMake)"
 gcc -o "$WORK/c_caller" "$SRC/tests/api/c_caller.c" $(pkg-config --cflags --libs kelpie)

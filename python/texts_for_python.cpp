@@ -1,6 +1,7 @@
 // Writes kelpie/_texts.py: the result codes' names and texts in both
 // languages and the steps' names, from the texts the program and kelpie
-// show, so that Python says exactly what they say.
+// show, so that Python says exactly what they say. The file is kept in the
+// tree; after a text changes: build/bin/texts_for_python python/kelpie/_texts.py
 #include <cstdio>
 #include <string>
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     FILE* out = std::fopen(argv[1], "w");
     if (!out) return 1;
-    std::fprintf(out, "\"\"\"Made by the build from the program's own texts: do not edit.\"\"\"\n\n");
+    std::fprintf(out, "\"\"\"Made by texts_for_python from the program's own texts: do not edit.\"\"\"\n\n");
     std::fprintf(out, "# code: (name, (update English, update Chinese), (dump English, dump Chinese))\nRESULTS = {\n");
     const int codes[] = {ResultCloseFailed, 101, 102, 103, 104, 105, 106, 107, 108, 109,
                          110, 111, 112, 113, 114, 115, 116, 117, 118, 119};
