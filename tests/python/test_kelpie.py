@@ -112,3 +112,17 @@ def test_the_package_reads_well_and_runs_as_a_module():
     usage = subprocess.run([sys.executable, "-m", "kelpie", "update"], capture_output=True, text=True,
                            env=os.environ)
     assert usage.returncode == 2 and "use kelpie" in usage.stderr
+
+
+def test_the_readmes_production_test_runs_against_a_virtual_target(target, tmp_path):
+    board = target(flash=True)
+    (tmp_path / "app.hex").write_text(":0400000001020304F2\n:00000001FF\n")
+    example = os.path.join(os.path.dirname(__file__), "..", "..", "python", "examples", "test_production.py")
+    run = subprocess.run([sys.executable, "-m", "pytest", "-s", "-q", "-p", "no:cacheprovider", example],
+                         capture_output=True, text=True, cwd=tmp_path,
+                         env={**os.environ, "KELPIE_PORT": board.port, "KELPIE_IMAGE": str(tmp_path / "app.hex")})
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert "serial number " in run.stdout and "  block 1" in run.stdout
+    serial = int(run.stdout.split("serial number ")[1].split()[0])
+    assert wait_for(lambda: board.flash_file.exists() and
+                    board.flash_file.read_bytes()[0x6FFC:0x7000] == serial.to_bytes(4, "little"))
