@@ -13,7 +13,8 @@ std::string CompletesBegunSql() {
                                "part", "check_rate", "baud_rate", "options", "mode_flags", "image_sha256", "image_size",
                                "image_checksum", "files", "serial_number", "result_code", "result_name",
                                "kelpie_version", "library_version", "device_id", "boot_version", "customer_id",
-                               "blocks_sent", "blocks_skipped", "stopped_in"})
+                               "blocks_sent", "blocks_skipped", "stopped_in", "recipe_name", "recipe_version",
+                               "recipe_sha256"})
         set += std::string(set.empty() ? "" : ", ") + column + " = excluded." + column;
     return "ON CONFLICT(id) DO UPDATE SET " + set + " WHERE records.result_code = " +
            std::to_string(kInterruptedResult) + " AND excluded.result_code <> " + std::to_string(kInterruptedResult);

@@ -56,6 +56,12 @@ Outcome EnsureSchema(PGconn* connection, const std::string& name) {
         result = Exec(connection, kVersion3To4);
         if (!result.ok())
             return Abandon(connection, Failure(connection, result, name, "cannot bring the tables up to date", true));
+        version = 4;
+    }
+    if (version == 4) {
+        result = Exec(connection, kVersion4To5);
+        if (!result.ok())
+            return Abandon(connection, Failure(connection, result, name, "cannot bring the tables up to date", true));
     }
     result = Exec(connection, "COMMIT");
     if (!result.ok()) return Abandon(connection, Failure(connection, result, name, doing, true));

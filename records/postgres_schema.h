@@ -10,7 +10,7 @@
 
 namespace records::postgres {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // What an older Kelpie wrote: records without the front end, serial number
 // and identity, and no serial-number tables.
@@ -73,6 +73,14 @@ UPDATE kelpie_schema SET version = 3;
 inline constexpr const char* kVersion3To4 = R"sql(
 ALTER TABLE records ADD COLUMN stopped_in text NOT NULL DEFAULT '';
 UPDATE kelpie_schema SET version = 4;
+)sql";
+
+inline constexpr const char* kVersion4To5 = R"sql(
+ALTER TABLE records
+  ADD COLUMN recipe_name text NOT NULL DEFAULT '',
+  ADD COLUMN recipe_version text NOT NULL DEFAULT '',
+  ADD COLUMN recipe_sha256 text NOT NULL DEFAULT '';
+UPDATE kelpie_schema SET version = 5;
 )sql";
 
 // Creates the tables or brings older ones up to date, in one transaction

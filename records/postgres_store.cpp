@@ -26,14 +26,14 @@ constexpr const char* kColumns =
     "id, started_at, duration_ms, station, front_end, command, port, link_kind, part, check_rate, baud_rate, "
     "options, mode_flags, image_sha256, image_size, image_checksum, files, serial_number, result_code, "
     "result_name, kelpie_version, library_version, device_id, boot_version, customer_id, blocks_sent, blocks_skipped, "
-    "stopped_in";
+    "stopped_in, recipe_name, recipe_version, recipe_sha256";
 
 // started_at read back as milliseconds since 1970, exactly as written.
 constexpr const char* kSelectColumns =
     "id, round(extract(epoch FROM started_at) * 1000)::bigint, duration_ms, station, front_end, command, port, "
     "link_kind, part, check_rate, baud_rate, options, mode_flags, image_sha256, image_size, image_checksum, files, "
     "serial_number, result_code, result_name, kelpie_version, library_version, device_id, boot_version, customer_id, "
-    "blocks_sent, blocks_skipped, stopped_in";
+    "blocks_sent, blocks_skipped, stopped_in, recipe_name, recipe_version, recipe_sha256";
 
 // Milliseconds since 1970 as a timestamp, in whole numbers all the way.
 std::string TimeOf(int parameter) {
@@ -44,7 +44,7 @@ constexpr const char* kAppendStatement = "kelpie_append";
 
 std::string AppendSql() {
     std::string values;
-    for (int k = 1; k <= 28; ++k) values += (k > 1 ? "," : "") + (k == 2 ? TimeOf(2) : "$" + std::to_string(k));
+    for (int k = 1; k <= 31; ++k) values += (k > 1 ? "," : "") + (k == 2 ? TimeOf(2) : "$" + std::to_string(k));
     return std::string("INSERT INTO records(") + kColumns + ") VALUES(" + values + ") " + CompletesBegunSql();
 }
 
@@ -84,6 +84,9 @@ Record RowOf(const Result& r, int row) {
     record.blocksSent = Maybe<uint32_t>(r, row, 25);
     record.blocksSkipped = Maybe<uint32_t>(r, row, 26);
     record.stoppedIn = r.Text(row, 27);
+    record.recipeName = r.Text(row, 28);
+    record.recipeVersion = r.Text(row, 29);
+    record.recipeSha256 = r.Text(row, 30);
     return record;
 }
 
@@ -107,7 +110,7 @@ public:
             p.Int(r.modeFlags).Text(r.imageSha256).Int(r.imageSize).Int(r.imageChecksum).Text(JoinFiles(r.files));
             p.Maybe(r.serialNumber).Int(r.resultCode).Text(r.resultName).Text(r.kelpieVersion).Text(r.libraryVersion);
             p.Maybe(r.deviceId).Maybe(r.bootVersion).Maybe(r.customerId).Maybe(r.blocksSent).Maybe(r.blocksSkipped);
-            p.Text(r.stoppedIn);
+            p.Text(r.stoppedIn).Text(r.recipeName).Text(r.recipeVersion).Text(r.recipeSha256);
             Result result = postgres::ExecPrepared(connection_, kAppendStatement, p);
             if (!result.ok()) return Failure(result, "cannot write a record", true);
             return {};

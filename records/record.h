@@ -54,6 +54,10 @@ struct Record {
     // A pass the operator stopped: the step it was in ("erase", "block 12");
     // empty for every other pass.
     std::string stoppedIn;
+    // The recipe the pass ran, when it ran one; empty fields otherwise.
+    std::string recipeName;
+    std::string recipeVersion;
+    std::string recipeSha256;   // of the recipe's canonical form, lower-case hex
 };
 
 // Which records a query returns; empty fields do not filter.

@@ -64,4 +64,11 @@ ALTER TABLE records ADD COLUMN stopped_in TEXT NOT NULL DEFAULT '';
 PRAGMA user_version = 4;
 )sql";
 
+inline constexpr const char* kVersion4To5 = R"sql(
+ALTER TABLE records ADD COLUMN recipe_name TEXT NOT NULL DEFAULT '';
+ALTER TABLE records ADD COLUMN recipe_version TEXT NOT NULL DEFAULT '';
+ALTER TABLE records ADD COLUMN recipe_sha256 TEXT NOT NULL DEFAULT '';
+PRAGMA user_version = 5;
+)sql";
+
 }  // namespace records::sqlite_schema

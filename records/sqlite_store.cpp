@@ -22,7 +22,7 @@ constexpr const char* kColumns =
     "id, started_at, duration_ms, station, front_end, command, port, link_kind, part, check_rate, baud_rate, "
     "options, mode_flags, image_sha256, image_size, image_checksum, files, serial_number, result_code, "
     "result_name, kelpie_version, library_version, device_id, boot_version, customer_id, blocks_sent, blocks_skipped, "
-    "stopped_in";
+    "stopped_in, recipe_name, recipe_version, recipe_sha256";
 
 std::atomic<bool (*)()> waitCancel{nullptr};
 
@@ -100,6 +100,9 @@ Record RowOf(sqlite3_stmt* s) {
     r.blocksSent = ColumnMaybe<uint32_t>(s, 25);
     r.blocksSkipped = ColumnMaybe<uint32_t>(s, 26);
     r.stoppedIn = ColumnText(s, 27);
+    r.recipeName = ColumnText(s, 28);
+    r.recipeVersion = ColumnText(s, 29);
+    r.recipeSha256 = ColumnText(s, 30);
     return r;
 }
 
@@ -136,7 +139,7 @@ public:
             append_ = std::make_unique<Statement>(
                 db_, std::string("INSERT INTO records(") + kColumns +
                          ") VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25,?26,?27,"
-                         "?28) " + CompletesBegunSql());
+                         "?28,?29,?30,?31) " + CompletesBegunSql());
             if (append_->Prepared() != SQLITE_OK) {
                 const Outcome failed = Failure("cannot prepare a record", append_->Prepared());
                 append_.reset();
@@ -173,6 +176,9 @@ public:
         s.Maybe(26, r.blocksSent);
         s.Maybe(27, r.blocksSkipped);
         s.Text(28, r.stoppedIn);
+        s.Text(29, r.recipeName);
+        s.Text(30, r.recipeVersion);
+        s.Text(31, r.recipeSha256);
         const int code = sqlite3_step(s.get());
         sqlite3_reset(s.get());
         if (code != SQLITE_DONE) return Failure("cannot write a record", code);
@@ -306,7 +312,8 @@ private:
         if (version == 0) code = Exec(sqlite_schema::kVersion1), version = 1;
         if (code == SQLITE_OK && version == 1) code = Exec(sqlite_schema::kVersion1To2), version = 2;
         if (code == SQLITE_OK && version == 2) code = Exec(sqlite_schema::kVersion2To3), version = 3;
-        if (code == SQLITE_OK && version == 3) code = Exec(sqlite_schema::kVersion3To4);
+        if (code == SQLITE_OK && version == 3) code = Exec(sqlite_schema::kVersion3To4), version = 4;
+        if (code == SQLITE_OK && version == 4) code = Exec(sqlite_schema::kVersion4To5);
         if (code == SQLITE_OK) code = Exec("COMMIT");
         if (code != SQLITE_OK) {
             Exec("ROLLBACK");

@@ -39,6 +39,6 @@ std::unique_ptr<SqliteFile> OpenSqliteStore(const std::string& path, Outcome* op
                                             const BusyWaits& waits = {});
 
 // The schema a new file gets; older files are migrated up to it.
-inline constexpr int kSqliteSchemaVersion = 4;
+inline constexpr int kSqliteSchemaVersion = 5;
 
 }  // namespace records

@@ -15,6 +15,12 @@ std::u16string Decimal(int32_t value) {
 
 bool Written(platform::ProfileWriteError e) { return e == platform::ProfileWriteError::None; }
 
+#ifdef _WIN32
+constexpr const char* kSettingsSeparators = "\\/";
+#else
+constexpr const char* kSettingsSeparators = "/";
+#endif
+
 }  // namespace
 
 int32_t SettingsFile::LastPartNo() const { return platform::ProfileGetInt(path_, kSection, u"LastPartNo", 0); }
@@ -26,6 +32,21 @@ LogSettings SettingsFile::Log() const {
     log.target = platform::Utf16ToUtf8(platform::ProfileGetString(path_, u"Log", u"Target", u""));
     log.station = platform::Utf16ToUtf8(platform::ProfileGetString(path_, u"Log", u"Station", u""));
     return log;
+}
+
+bool SettingsFile::AcceptsUnsignedRecipes() const {
+    if (path_.empty()) return true;
+    std::u16string value = platform::ProfileGetString(path_, u"Recipe", u"Unsigned", u"accept");
+    for (char16_t& c : value)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return value != u"refuse";
+}
+
+std::vector<std::string> TrustedKeyFolders(const std::string& settingsPath) {
+    std::vector<std::string> folders{SystemTrustedKeyFolder()};
+    const size_t slash = settingsPath.find_last_of(kSettingsSeparators);
+    if (slash != std::string::npos) folders.push_back(settingsPath.substr(0, slash + 1) + "trusted");
+    return folders;
 }
 
 int32_t SettingsFile::UpdateTips() const { return platform::ProfileGetInt(path_, kSection, u"UpdateTips", 0); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelpie {
 
@@ -39,6 +40,13 @@ struct LogSettings {
     std::string station;       // Station=: empty for the host name
 };
 
+// The folders whose "*.pub" keys this station trusts to sign recipes: the
+// system's (/etc/kelpie/trusted on Linux, %ProgramData%\Kelpie\trusted on
+// Windows), then "trusted" in the folder of the settings file.
+std::vector<std::string> TrustedKeyFolders(const std::string& settingsPath);
+// The system's folder of them alone.
+std::string SystemTrustedKeyFolder();
+
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path) : path_(std::move(path)) {}
@@ -50,6 +58,9 @@ public:
     // The folder of the last image file, or empty when none is known ("NULL").
     std::u16string LoadFilePath() const;
     LogSettings Log() const;
+    // [Recipe] Unsigned=refuse: the station runs signed recipes only. Any other
+    // value, or none, accepts unsigned ones with a warning.
+    bool AcceptsUnsignedRecipes() const;
     // The port chosen when the program last ended; empty when none is known.
     std::u16string LastPort() const;
 

@@ -64,3 +64,9 @@ bool EnterSettingsFolder(const std::string& settingsPath) {
 }
 
 }  // namespace kelpie
+
+namespace kelpie {
+
+std::string SystemTrustedKeyFolder() { return "/etc/kelpie/trusted"; }
+
+}  // namespace kelpie

@@ -83,3 +83,16 @@ bool EnterSettingsFolder(const std::string& settingsPath) {
 }
 
 }  // namespace kelpie
+
+namespace kelpie {
+
+std::string SystemTrustedKeyFolder() {
+    // Everyone's data folder; only administrators may add to it.
+    PWSTR folder = nullptr;
+    std::string path = "C:\\ProgramData";
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder))) path = Utf8Of(folder);
+    CoTaskMemFree(folder);
+    return WithSeparator(path) + "Kelpie\\trusted";
+}
+
+}  // namespace kelpie

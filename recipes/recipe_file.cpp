@@ -1,0 +1,105 @@
+#include "recipes/recipe_file.h"
+
+#include <filesystem>
+
+#include "platform/file_replace.h"
+#include "platform/utf.h"
+#include "recipes/recipe_keys.h"
+#include "recipes/sha256.h"
+
+namespace recipes {
+namespace {
+
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+bool LoadRecipeFile(const std::string& path, Recipe& recipe, std::string& error) {
+    std::string text;
+    bool missing = false;
+    if (!platform::ReadWholeFile(path, text, &missing)) {
+        error = path + ": " + (missing ? "no such file" : "the file could not be read");
+        return false;
+    }
+    if (!ReadRecipe(text, recipe, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool SaveRecipeFile(const std::string& path, const Recipe& recipe, std::string& error) {
+    if (platform::ReplaceFileContent(path, RecipeText(recipe))) return true;
+    error = path + ": the recipe could not be written";
+    return false;
+}
+
+std::string ImagePath(const std::string& recipePath, const RecipeImage& image) {
+    const std::filesystem::path file = PathOf(image.file);
+    if (file.is_absolute()) return image.file;
+    return Utf8Of((PathOf(recipePath).parent_path() / file).lexically_normal());
+}
+
+std::vector<std::string> ImageProblems(const std::string& recipePath, const Recipe& recipe) {
+    std::vector<std::string> problems;
+    for (const RecipeImage& image : recipe.images) {
+        const std::string path = ImagePath(recipePath, image);
+        std::string error;
+        const std::string digest = FileSha256(path, error);
+        if (digest.empty())
+            problems.push_back("image " + image.file + " cannot be used: " + error);
+        else if (digest != image.sha256)
+            problems.push_back("image " + path + " is not the file of the recipe: its SHA-256 is " + digest +
+                               ", the recipe's " + image.sha256);
+    }
+    return problems;
+}
+
+std::vector<TrustedKey> ReadTrustedKeys(const std::vector<std::string>& folders) {
+    std::vector<TrustedKey> keys;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(PathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() != ".pub") continue;
+            const std::string file = Utf8Of(it->path());
+            std::string text, error;
+            PublicKey key;
+            if (platform::ReadWholeFile(file, text, nullptr) && ReadPublicKey(text, key, error))
+                keys.push_back({ToHex(key), file});
+        }
+    }
+    return keys;
+}
+
+Trust CheckTrust(const Recipe& recipe, const std::vector<std::string>& trustedFolders, bool acceptUnsigned) {
+    Trust trust;
+    if (!recipe.signature) {
+        trust.unsigned_ = true;
+        if (!acceptUnsigned) trust.problem = "the recipe is not signed, and this station takes signed recipes only";
+        return trust;
+    }
+    if (!SignatureHolds(recipe)) {
+        trust.problem = "the recipe's signature does not hold: the recipe was changed after it was signed";
+        return trust;
+    }
+    for (const TrustedKey& key : ReadTrustedKeys(trustedFolders)) {
+        if (key.publicKey != recipe.signature->publicKey) continue;
+        trust.signedByTrusted = true;
+        trust.signer = key.file;
+        return trust;
+    }
+    std::string folders;
+    for (const std::string& f : trustedFolders) folders += (folders.empty() ? "" : ", ") + f;
+    trust.problem = "the recipe is signed by key " + KeyFingerprint(recipe.signature->publicKey) +
+                    ", which this station does not trust (its trusted keys are the .pub files in " + folders + ")";
+    return trust;
+}
+
+}  // namespace recipes

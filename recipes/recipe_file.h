@@ -1,0 +1,39 @@
+// A recipe on disk and what a station checks of it before a board is
+// touched: that its images are still the files decided on, and who signed it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recipes/recipe.h"
+
+namespace recipes {
+
+// Reads and parses the file; false with the reason, which names the file.
+bool LoadRecipeFile(const std::string& path, Recipe& recipe, std::string& error);
+// Writes the recipe's text, whole or not at all.
+bool SaveRecipeFile(const std::string& path, const Recipe& recipe, std::string& error);
+
+// Where an image of the recipe is: relative names are taken from the recipe's folder.
+std::string ImagePath(const std::string& recipePath, const RecipeImage& image);
+
+// Each image that is missing, unreadable or not the file decided on, in words.
+std::vector<std::string> ImageProblems(const std::string& recipePath, const Recipe& recipe);
+
+// The public keys a station trusts: every "*.pub" file in its folders.
+struct TrustedKey {
+    std::string publicKey;  // hex
+    std::string file;
+};
+std::vector<TrustedKey> ReadTrustedKeys(const std::vector<std::string>& folders);
+
+// What the station makes of the recipe's signature.
+struct Trust {
+    bool signedByTrusted = false;  // a signature that holds, by a key the station keeps
+    bool unsigned_ = false;        // no signature at all
+    std::string signer;            // the trusted key's file, when signedByTrusted
+    std::string problem;           // why the recipe is refused; empty when it is not
+};
+Trust CheckTrust(const Recipe& recipe, const std::vector<std::string>& trustedFolders, bool acceptUnsigned);
+
+}  // namespace recipes
