@@ -52,7 +52,7 @@ TEST_F(PostgresFailureTest, OlderTablesAreBroughtUpToDateKeepingTheirRows) {
     EXPECT_EQ(std::nullopt, got[0].blocksSent);
     EXPECT_EQ("Write error", got[1].resultName);
     EXPECT_EQ((std::vector<int32_t>{1, 0, 0, 0, 0, 0, 0, 0}), got[1].options);
-    EXPECT_EQ("4", Server().Value("SELECT version FROM kelpie_schema"));
+    EXPECT_EQ("5", Server().Value("SELECT version FROM kelpie_schema"));
     EXPECT_EQ("1", Server().Value("SELECT count(*) FROM kelpie_schema"));
 
     // The new columns and tables work.
@@ -70,17 +70,17 @@ TEST_F(PostgresFailureTest, OlderTablesAreBroughtUpToDateKeepingTheirRows) {
 
 TEST_F(PostgresFailureTest, TablesOfANewerKelpieAreLeftAlone) {
     ASSERT_EQ("", Server().Execute("CREATE TABLE kelpie_schema(version integer NOT NULL);"
-                                   "INSERT INTO kelpie_schema VALUES (5);"));
+                                   "INSERT INTO kelpie_schema VALUES (6);"));
     auto store = OpenPostgresStore(Server().Url());
     const Outcome written = store->Append(FullRecord("r", 1765573200000));
     EXPECT_EQ(Status::TooNew, written.status);
-    EXPECT_NE(std::string::npos, written.message.find("schema 5")) << written.message;
+    EXPECT_NE(std::string::npos, written.message.find("schema 6")) << written.message;
     std::vector<Record> got;
     EXPECT_EQ(Status::TooNew, store->Query({}, got).status);
     uint64_t number = 0;
     EXPECT_EQ(Status::TooNew, store->ReserveSerial(SerialSeries{}, "line-1", number).status);
     EXPECT_EQ("f", Server().Value("SELECT to_regclass('records') IS NOT NULL"));
-    EXPECT_EQ("5", Server().Value("SELECT version FROM kelpie_schema"));
+    EXPECT_EQ("6", Server().Value("SELECT version FROM kelpie_schema"));
 }
 
 TEST_F(PostgresFailureTest, ARoleThatMayOnlyReadGetsReadOnlyOnEveryWrite) {

@@ -44,7 +44,7 @@ TEST_F(PostgresStoreTest, EveryFieldComesBackAsWritten) {
               Server().Value("SET TimeZone = 'UTC'; SELECT started_at::text FROM records WHERE id LIKE '%1'"));
     EXPECT_EQ("0,1,0,0,1,0,0,1", Server().Value("SELECT options FROM records WHERE id LIKE '%1'"));
     EXPECT_EQ("/srv/images/main app.hex\nboot-ä.bin", Server().Value("SELECT files FROM records WHERE id LIKE '%1'"));
-    EXPECT_EQ("4", Server().Value("SELECT version FROM kelpie_schema"));
+    EXPECT_EQ("5", Server().Value("SELECT version FROM kelpie_schema"));
 }
 
 TEST_F(PostgresStoreTest, ARepeatedSendOfARecordKeepsTheFirst) {

@@ -66,6 +66,9 @@ inline records::Record StoppedRecord(const std::string& id, int64_t startedMs) {
     r.resultCode = records::kStoppedResult;
     r.resultName = "Stop";
     r.stoppedIn = "erase";
+    r.recipeName = "Door controller";
+    r.recipeVersion = "2.1";
+    r.recipeSha256 = std::string(64, 'c');
     return r;
 }
 
@@ -116,6 +119,9 @@ inline void ExpectSameRecord(const records::Record& want, const records::Record&
     EXPECT_EQ(want.blocksSent, got.blocksSent);
     EXPECT_EQ(want.blocksSkipped, got.blocksSkipped);
     EXPECT_EQ(want.stoppedIn, got.stoppedIn);
+    EXPECT_EQ(want.recipeName, got.recipeName);
+    EXPECT_EQ(want.recipeVersion, got.recipeVersion);
+    EXPECT_EQ(want.recipeSha256, got.recipeSha256);
 }
 
 inline constexpr int64_t kHour = 3600 * 1000;
