@@ -13,6 +13,13 @@
 
 namespace kelpie {
 
+// The recipe a pass runs under, as its record names it; empty when none is open.
+struct RecipeStamp {
+    std::string name;
+    std::string version;
+    std::string sha256;  // of the recipe's canonical form
+};
+
 // One pass of a job, as its production record needs it.
 struct JobPassFacts {
     const char* command = "update";  // "update" or "dump"
@@ -31,6 +38,7 @@ struct JobPassFacts {
     KelpieIdentity identity{};
     std::string stoppedIn;  // the operator's stop: the step the pass was in
     std::string recordId;   // the pass's begun record, which its end completes; empty for none
+    RecipeStamp recipe;
 };
 
 class JobHost {
@@ -55,6 +63,8 @@ public:
     virtual std::u16string NextHeader(int32_t operationEntry) = 0;
 
     virtual void EnableJobControls(bool enable) = 0;
+    // The recipe open in the window; empty when none is.
+    virtual RecipeStamp RunningRecipe() const { return {}; }
 
     // The code buffer as the hex view holds it, edits included.
     virtual std::vector<uint8_t> CodeBufferCopy() const = 0;

@@ -25,6 +25,7 @@ JobSettings ReadJobSettings(JobHost& host) {
     s.baudRate = BaudFromText(SelectedText(w, IDC_BAUD));
     s.checkRate = BaudFromText(SelectedText(w, IDC_CHECK_RATE));
     s.part = host.SelectedPart();
+    s.recipe = host.RunningRecipe();
     return s;
 }
 
@@ -43,6 +44,7 @@ JobPassFacts PassFactsOf(const char* command, const JobSettings& settings, const
     facts.startedMs = startedMs;
     facts.elapsedMs = platform::TickCount() - startTick;
     facts.result = result;
+    facts.recipe = settings.recipe;
     KelpieGetIdentity(&job, &facts.identity);
     return facts;
 }

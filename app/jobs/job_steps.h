@@ -16,6 +16,7 @@ struct JobSettings {
     int32_t baudRate = 0;   // hidden list 1015
     int32_t checkRate = 0;  // hidden list 1016
     const PartInfo* part = nullptr;
+    RecipeStamp recipe;
     bool UsesLoader() const { return part && part->updatePath == 2; }
 };
 

@@ -15,6 +15,7 @@ int32_t LibraryQuestions::Ask(void* self, const char16_t* text, uint32_t style) 
     const bool question = (style & 0x0F) == ui::MB_YESNO;
     if (question) {
         std::lock_guard lock(questions->mutex_);
+        if (questions->decided_) return *questions->decided_ ? MessageBoxIdYes : MessageBoxIdNo;
         if (questions->remember_ && questions->answer_) return *questions->answer_ ? MessageBoxIdYes : MessageBoxIdNo;
     }
     // The library's one question is whether to lock the chip, which cannot be
@@ -47,6 +48,11 @@ void LibraryQuestions::RememberAnswers(bool remember) {
     std::lock_guard lock(mutex_);
     remember_ = remember;
     answer_.reset();
+}
+
+void LibraryQuestions::AnswerLockQuestion(std::optional<bool> answer) {
+    std::lock_guard lock(mutex_);
+    decided_ = answer;
 }
 
 LibraryQuestions::LibraryQuestions(ui::Dialog& owner, std::function<int32_t()> language)

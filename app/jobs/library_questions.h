@@ -30,6 +30,9 @@ public:
     // From on to off: the first answer to the lock question is the answer for
     // every later board, without a box (one Repeat Update run).
     void RememberAnswers(bool remember);
+    // The lock question answered without a box (a recipe has decided it);
+    // none: asked again.
+    void AnswerLockQuestion(std::optional<bool> answer);
 
     // The library's handler.
     static int32_t Ask(void* self, const char16_t* text, uint32_t style);
@@ -41,6 +44,7 @@ private:
     std::mutex mutex_;
     bool remember_ = false;
     std::optional<bool> answer_;  // while remembering
+    std::optional<bool> decided_;
 };
 
 }  // namespace kelpie

@@ -76,6 +76,9 @@ records::Record WindowRecords::RecordOf(const JobPassFacts& facts) const {
     r.resultCode = facts.result;
     r.resultName = ResultName(facts.result);
     r.stoppedIn = facts.stoppedIn;
+    r.recipeName = facts.recipe.name;
+    r.recipeVersion = facts.recipe.version;
+    r.recipeSha256 = facts.recipe.sha256;
     r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
     r.libraryVersion = libraryVersion_;
     FillIdentity(r, facts.identity);

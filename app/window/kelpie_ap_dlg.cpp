@@ -10,11 +10,13 @@
 #include "app/jobs/message_line.h"
 #include "app/resources/resources.h"
 #include "host/texts/added_text.h"
+#include "host/texts/recipe_window_text.h"
 #include "host/texts/records_text.h"
 #include "host/texts/series_names.h"
 #include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/window/main_dialog_template.h"
+#include "app/window/rate_lists.h"
 #include "host/ports/port_list.h"
 #include "platform/tick.h"
 #include "platform/ui/prompts.h"
@@ -30,8 +32,6 @@ constexpr ui::Color kWhite = ui::Rgb(255, 255, 255);
 std::u16string Ascii(const char* text) { return platform::Utf8ToUtf16(text); }
 
 std::u16string Label(int32_t entry, int32_t lang) { return std::u16string(UiTextOf(entry, lang)) + u" : "; }
-
-bool IsAdapterPort(const std::u16string& port) { return port == u"VB60" || port == u"VB40"; }
 
 }  // namespace
 
@@ -139,6 +139,10 @@ bool CKelpie_APDlg::OnInitDialog() {
 
 void CKelpie_APDlg::BuildMenu() {
     MenuAppendSeparator();
+    // Before the languages, so that the keys that reach them do not change.
+    MenuAppendItem(IDM_CLOSE_RECIPE, std::u16string(RecipeWindowTextOf(recipe_text::CloseRecipe, LangEnglish)));
+    MenuEnableItem(IDM_CLOSE_RECIPE, false);
+    MenuAppendSeparator();
     const int languages = MenuAppendPopup(u"Langauge");
     MenuAppendItem(IDM_ENGLISH, u"English", languages);
     MenuAppendItem(IDM_CHINESE, u"简体中文", languages);
@@ -158,6 +162,9 @@ void CKelpie_APDlg::OnSysCommand(int id) {
             if (const int button = jobs_.RunningButton())
                 SetDlgItemText(button, std::u16string(UiTextOf(text::Stop, language_)));
             break;
+        case IDM_CLOSE_RECIPE:
+            CloseRecipe();
+            break;
         case IDM_ABOUTBOX: {
             CAboutDlg about(*this, this);
             about.DoModal();
@@ -172,12 +179,8 @@ void CKelpie_APDlg::ApplyLanguage(int32_t lang) {
         MenuCheckItem(IDM_ENGLISH, lang == 0);
         MenuCheckItem(IDM_CHINESE, lang == 1);
     }
-    uint32_t version = 0;
-    GetDLLInfo(&version);
-    char numbers[48];
-    std::snprintf(numbers, sizeof numbers, " v%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
-                  version & 0xFF);
-    SetWindowText(std::u16string(UiTextOf(0, lang)) + u" " + std::u16string(UiTextOf(1, lang)) + Ascii(numbers));
+    SetWindowText(WindowTitle(lang));
+    MenuSetItemText(IDM_CLOSE_RECIPE, std::u16string(RecipeWindowTextOf(recipe_text::CloseRecipe, lang)));
 
     const std::pair<int, int32_t> groups[] = {{IDC_GROUP_PART, 9},    {IDC_GROUP_PORT, 10},    {IDC_GROUP_DOWNLOAD, 11},
                                               {IDC_GROUP_OPTIONS, 12}, {IDC_GROUP_MESSAGE, 13}, {IDC_GROUP_BUFFER, 14}};
@@ -197,6 +200,20 @@ void CKelpie_APDlg::ApplyLanguage(int32_t lang) {
     ui::SetButtonTexts({std::u16string(AddedTextOf(added::ButtonYes, lang)),
                         std::u16string(AddedTextOf(added::ButtonNo, lang)),
                         std::u16string(AddedTextOf(added::ButtonOk, lang))});
+}
+
+std::u16string CKelpie_APDlg::WindowTitle(int32_t lang) const {
+    uint32_t version = 0;
+    GetDLLInfo(&version);
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, " v%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
+                  version & 0xFF);
+    std::u16string title = std::u16string(UiTextOf(0, lang)) + u" " + std::u16string(UiTextOf(1, lang)) + Ascii(numbers);
+    if (recipe_) {
+        title += RecipeWindowTextFill(recipe_text::Title, lang, {recipe_->recipe.name, recipe_->recipe.version});
+        if (recipe_->signer.empty()) title += RecipeWindowTextOf(recipe_text::TitleNotSigned, lang);
+    }
+    return title;
 }
 
 void CKelpie_APDlg::SelectStoredPart() {
@@ -302,25 +319,14 @@ void CKelpie_APDlg::SayWhyThePortCannotBeOpened() {
 void CKelpie_APDlg::OnCbnSelchangePort() {
     ComboResetContent(IDC_BAUD);
     ComboResetContent(IDC_CHECK_RATE);
-    const PartInfo* row = SelectedPart();
-    if (row && (row->updatePath == 1 || row->updatePath == 2)) {
-        ComboAddString(IDC_BAUD, u"115200");
-        ComboAddString(IDC_CHECK_RATE, u"115200");
-    } else {
-        const bool adapter = IsAdapterPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT)));
-        ComboAddString(IDC_BAUD, u"Auto");
-        const char* const serialRates[] = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
-        const char* const bridgeRates[] = {"4800", "9600", "19200", "38400", "51200", "57600", "102400", "115200"};
-        if (adapter) {
-            for (const char* r : bridgeRates) ComboAddString(IDC_BAUD, Ascii(r));
-            for (const char* r : {"4800", "9600"}) ComboAddString(IDC_CHECK_RATE, Ascii(r));
-        } else {
-            for (const char* r : serialRates) ComboAddString(IDC_BAUD, Ascii(r));
-            for (const char* r : {"1200", "2400", "4800", "9600"}) ComboAddString(IDC_CHECK_RATE, Ascii(r));
-        }
-    }
-    ComboSetCurSel(IDC_BAUD, 0);
-    ComboSetCurSel(IDC_CHECK_RATE, 0);
+    const RateLists rates = OfferedRates(SelectedPart(), IsAdapterPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT))));
+    for (const std::u16string& r : rates.baud) ComboAddString(IDC_BAUD, r);
+    for (const std::u16string& r : rates.check) ComboAddString(IDC_CHECK_RATE, r);
+    // Another port keeps the recipe's rates.
+    const int baud = recipe_ ? RateEntry(rates.baud, recipe_->recipe.baudRate) : 0;
+    const int check = recipe_ ? RateEntry(rates.check, recipe_->recipe.checkRate) : 0;
+    ComboSetCurSel(IDC_BAUD, std::max(baud, 0));
+    ComboSetCurSel(IDC_CHECK_RATE, std::max(check, 0));
     SayWhyThePortCannotBeOpened();
 }
 
@@ -361,23 +367,26 @@ bool CKelpie_APDlg::OnCommand(int id, uint16_t code) {
 }
 
 void CKelpie_APDlg::EnableJobControls(bool enable) {
-    for (int id : {IDC_SERIES, IDC_PART, IDC_PORT, IDC_BAUD, IDC_CHECK_RATE, IDC_LOAD, IDC_CLEAR_MESSAGE, IDC_ASSISTANT,
-                   IDC_EXIT})
-        EnableControl(id, enable);
+    for (int id : {IDC_PORT, IDC_LOAD, IDC_CLEAR_MESSAGE, IDC_ASSISTANT, IDC_EXIT}) EnableControl(id, enable);
+    // What an open recipe decided stays off, job or no job.
+    const bool free = enable && !recipe_;
+    for (int id : {IDC_SERIES, IDC_PART, IDC_BAUD, IDC_CHECK_RATE}) EnableControl(id, free);
     // Boxes that exclude each other, and those the part has no use for, stay as the window set them.
     const bool modifying = IsDlgButtonChecked(IDC_ENABLE_MODIFY) == ui::BST_CHECKED;
     const bool reloading = IsDlgButtonChecked(IDC_AUTO_RELOAD) == ui::BST_CHECKED;
-    EnableControl(IDC_AUTO_RELOAD, enable && !modifying);
+    EnableControl(IDC_AUTO_RELOAD, free && !modifying);
     if (!PartUsesLoader()) {
-        EnableControl(IDC_ERASE_BY_FILE_SIZE, enable);
-        EnableControl(IDC_EXTERNAL_RESET, enable);
+        EnableControl(IDC_ERASE_BY_FILE_SIZE, free);
+        EnableControl(IDC_EXTERNAL_RESET, free);
     }
-    EnableControl(IDC_ENABLE_MODIFY, enable && !reloading);
+    EnableControl(IDC_ENABLE_MODIFY, free && !reloading);
     const PartInfo* row = SelectedPart();
     for (int k = 0; k < 8; ++k) {
         const bool used = row && std::u16string(row->option[k].optionName) != u"NA";
-        EnableControl(IDC_OPTION_FIRST + k, enable && used);
+        EnableControl(IDC_OPTION_FIRST + k, free && used);
     }
+    // No closing under a running job: it would free the controls the job reads.
+    MenuEnableItem(IDM_CLOSE_RECIPE, enable && recipe_);
 }
 
 void CKelpie_APDlg::AppendMessage(const std::u16string& text) {
@@ -390,9 +399,13 @@ void CKelpie_APDlg::AppendMessage(const std::u16string& text) {
 void CKelpie_APDlg::ClearMessages() { SetDlgItemText(IDC_MESSAGE, u""); }
 
 std::u16string CKelpie_APDlg::NextHeader(int32_t operationEntry) {
+    return NextHeaderText(UiTextOf(operationEntry, language_));
+}
+
+std::u16string CKelpie_APDlg::NextHeaderText(std::u16string_view operation) {
     char number[16];
     std::snprintf(number, sizeof number, "%03u - ", messageCounter_++);
-    return Ascii(number) + std::u16string(UiTextOf(operationEntry, language_)) + u" =>";
+    return Ascii(number) + std::u16string(operation) + u" =>";
 }
 
 std::u16string CKelpie_APDlg::ElapsedText(uint32_t startTick) { return kelpie::ElapsedText(startTick); }
@@ -449,7 +462,9 @@ void CKelpie_APDlg::OnCancel() {
 
 void CKelpie_APDlg::OnBnClickedLoad() {
     ui::OpenFileRequest request;
-    request.filters = {{u"Inter Hex/Binary (*.hex; *.bin)", u"*.hex;*.bin"}, {u"All Files (*.*)", u"*.*"}};
+    request.filters = {{u"Inter Hex/Binary (*.hex; *.bin)", u"*.hex;*.bin"},
+                       {u"All Files (*.*)", u"*.*"},
+                       {std::u16string(RecipeWindowTextOf(recipe_text::FilterRecipes, language_)), u"*.json"}};
     // Nothing loaded yet: the user's home, not the folder the program works in
     // (the settings folder, for the library's sake).
     request.initialFolder = loadFilePath_.empty() ? platform::Utf8ToUtf16(HomeFolder()) : loadFilePath_;
@@ -457,6 +472,8 @@ void CKelpie_APDlg::OnBnClickedLoad() {
     if (!chosen) return;
     const std::string path = platform::Utf16ToUtf8(*chosen);
     loadFilePath_ = platform::Utf8ToUtf16(LoadDirectoryOf(path));
+    if (UpperExtension(path) == "JSON") return OpenRecipe(path);
+    if (recipe_) return RefuseLoadUnderRecipe();
 
     const uint32_t start = platform::TickCount();
     AppendMessage(NextHeader(text::LoadFile));
@@ -499,6 +516,7 @@ void CKelpie_APDlg::StartOrStop(JobKind kind) {
         if (jobs_.RunningButton() == JobButton(kind)) jobs_.RequestStop();
         return;
     }
+    if (kind != JobKind::Dump) ShowRecipeImages();
     // What Dump Info read is no firmware: it goes to a target only when the
     // operator says so, No being the answer at hand.
     if (kind != JobKind::Dump && buffer_.State() == BufferState::DeviceData && !autoReload_ &&

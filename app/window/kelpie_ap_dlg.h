@@ -1,13 +1,15 @@
 // CKelpie_APDlg: the main window. Part, port and option choices feed the one
-// JobRequest; Load fills the code buffer the hex view shows; Dump Info, Update
-// Target and Repeat Update run as jobs on worker threads; the message pane
-// logs every load and job.
+// JobRequest; Load fills the code buffer the hex view shows, or opens a
+// recipe, which sets all of it and holds it until it is closed; Dump Info,
+// Update Target and Repeat Update run as jobs on worker threads; the message
+// pane logs every load and job.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "app/jobs/library_questions.h"
 #include "app/records/window_records.h"
 #include "app/select_area/select_area_dlg.h"
+#include "app/window/recipe_plan.h"
 #include "host/ports/port_list.h"
 #include "host/settings/settings_file.h"
 #include "host/texts/ui_text.h"
@@ -50,6 +53,14 @@ public:
     void OnBnClickedUpdate();
     void OnBnClickedReUpdate();
     void OnBnClickedClearMessage();
+
+    // Recipes. A refused one is said in the pane and in a box, and changes nothing else.
+    void OpenRecipe(const std::string& path);
+    // "Close Recipe" of the window menu: the controls are free again, the buffer stays.
+    void CloseRecipe();
+    // The open recipe as checked and applied; nullptr when none is.
+    const RecipePlan* OpenedRecipe() const { return recipe_ ? &*recipe_ : nullptr; }
+    RecipeStamp RunningRecipe() const override;
 
     // Window operations.
     void ApplyLanguage(int32_t lang);
@@ -110,6 +121,13 @@ public:
 
 private:
     void BuildMenu();
+    // The product, the version, and the recipe that runs.
+    std::u16string WindowTitle(int32_t lang) const;
+    std::u16string NextHeaderText(std::u16string_view operation);
+    // In window_recipe.cpp: the checked recipe onto the controls; its images back into the buffer.
+    void TakeRecipe(RecipePlan plan);
+    void ShowRecipeImages();
+    void RefuseLoadUnderRecipe();
     void ShowBufferInfo();
     void ShowEditedSums();
     // A broken HEX file: where and why, in a box the user must answer.
@@ -147,6 +165,7 @@ private:
     // from another thread finds no window rather than a dead one.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<WindowRecords> records_;
+    std::optional<RecipePlan> recipe_;
     // Last: its worker uses everything above, so it goes first.
     JobRunner jobs_{*this};
 };

@@ -49,6 +49,7 @@ enum MainMenuCommand : int {
     IDM_ABOUTBOX = 16,
     IDM_ENGLISH = 32,
     IDM_CHINESE = 48,
+    IDM_CLOSE_RECIPE = 64,
 };
 
 }  // namespace kelpie

@@ -1,5 +1,7 @@
 #include "host/texts/added_text.h"
 
+#include "host/texts/fill_places.h"
+
 #include "platform/utf.h"
 
 namespace kelpie {
@@ -99,18 +101,7 @@ std::string AddedTextUtf8(int32_t entry, int32_t language) {
 }
 
 std::string AddedTextFill(int32_t entry, int32_t language, std::initializer_list<std::string> values) {
-    const std::string pattern = AddedTextUtf8(entry, language);
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
-        if (pattern[i] == '%' && next >= '1' && next <= '9' && size_t(next - '1') < values.size()) {
-            out += *(values.begin() + (next - '1'));
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    return FillPlaces(AddedTextUtf8(entry, language), values);
 }
 
 }  // namespace kelpie

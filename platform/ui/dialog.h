@@ -119,6 +119,8 @@ public:
     void MenuAppendSeparator(int popup = 0);
     void MenuCheckItem(int id, bool checked);
     bool MenuIsItemChecked(int id) const;
+    // A greyed entry cannot be chosen.
+    void MenuEnableItem(int id, bool enable);
     void MenuSetItemText(int id, const std::u16string& text);
     std::u16string MenuItemText(int id) const;
 

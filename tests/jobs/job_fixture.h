@@ -140,11 +140,16 @@ protected:
     std::string LoadImage(const std::vector<uint8_t>& bytes, const std::string& name = "image.bin") {
         const std::string path = dir_.File(name);
         testsupport::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        ChooseInLoad(path);
+        EXPECT_EQ(window_->State(), BufferState::OneFile);
+        return path;
+    }
+    // Load with `path` chosen in the open-file dialog (a recipe, say).
+    void ChooseInLoad(const std::string& path) {
         loadFile_ = path;
         uit::Click(*window_, IDC_LOAD);
         loadFile_.reset();
-        EXPECT_EQ(window_->State(), BufferState::OneFile);
-        return path;
+        uit::ProcessEvents();  // the option boxes' posted clicks
     }
 
     // A target that never answers, and the window on its part with an image

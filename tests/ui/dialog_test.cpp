@@ -355,6 +355,18 @@ TEST_F(DialogTest, MenuEntriesWithCheckMarks) {
     EXPECT_EQ(dlg.log.back(), "menu 16");
     dlg.MenuSetItemText(16, u"更新 Kelpie_AP(&A)...");
     EXPECT_EQ(dlg.MenuItemText(16), u"更新 Kelpie_AP(&A)...");
+    // A greyed entry is not chosen, in a submenu as at the top.
+    for (int id : {16, 48}) {
+        dlg.log.clear();
+        dlg.MenuEnableItem(id, false);
+        EXPECT_FALSE(uit::IsMenuItemEnabled(dlg, id)) << id;
+        uit::ChooseMenuItem(dlg, id);
+        EXPECT_TRUE(dlg.log.empty()) << id;
+        dlg.MenuEnableItem(id, true);
+        EXPECT_TRUE(uit::IsMenuItemEnabled(dlg, id)) << id;
+        uit::ChooseMenuItem(dlg, id);
+        EXPECT_EQ(dlg.log, std::vector<std::string>{"menu " + std::to_string(id)});
+    }
     dlg.Destroy();
 }
 

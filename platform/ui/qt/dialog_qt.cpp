@@ -639,6 +639,10 @@ bool Dialog::MenuIsItemChecked(int id) const {
     return it != impl_->menuChecks.end() && it->second;
 }
 
+void Dialog::MenuEnableItem(int id, bool enable) {
+    if (auto it = impl_->menuItems.find(id); it != impl_->menuItems.end()) it->second->setEnabled(enable);
+}
+
 void Dialog::MenuSetItemText(int id, const std::u16string& text) {
     if (auto it = impl_->menuItems.find(id); it != impl_->menuItems.end()) it->second->setText(qt::ToQ(text));
 }

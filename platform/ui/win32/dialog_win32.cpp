@@ -730,6 +730,11 @@ bool Dialog::MenuIsItemChecked(int id) const {
     return it != impl_->menuChecks.end() && it->second;
 }
 
+void Dialog::MenuEnableItem(int id, bool enable) {
+    if (!impl_->menuItems.count(id)) return;
+    EnableMenuItem(impl_->SystemMenu(), UINT(id), MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
 void Dialog::MenuSetItemText(int id, const std::u16string& text) {
     if (!impl_->menuItems.count(id)) return;
     std::u16string copy = text;

@@ -1,0 +1,113 @@
+// Jobs under a recipe: Update programs the recipe's images with its options
+// and its answer to the lock question, the records name the recipe, and what
+// a job leaves behind never frees what the recipe holds.
+#include "job_fixture.h"
+#include "records/sqlite_store.h"
+#include "window/recipe_files.h"
+
+namespace job_test {
+namespace {
+
+using namespace recipetest;
+
+class RecipeJob : public JobWindow {
+protected:
+    std::vector<records::Record> Kept(const std::string& db) {
+        std::vector<records::Record> kept;
+        records::Outcome opened;
+        auto store = records::OpenSqliteStore(db, &opened);
+        EXPECT_TRUE(opened.ok()) << opened.message;
+        EXPECT_TRUE(store->Query({}, kept).ok());
+        return kept;
+    }
+    bool Held() const {
+        for (const int id : std::initializer_list<int>{IDC_SERIES, IDC_PART, IDC_BAUD, IDC_CHECK_RATE, IDC_ERASE_BY_FILE_SIZE, IDC_EXTERNAL_RESET,
+                       IDC_ENABLE_MODIFY, IDC_AUTO_RELOAD, IDC_OPTION_FIRST, IDC_OPTION_FIRST + 2})
+            if (window_->IsControlEnabled(id)) return false;
+        return true;
+    }
+    RecipeFiles files_{dir_.Path()};
+};
+
+TEST_F(RecipeJob, UpdateProgramsTheRecipeAndItsRecordsNameIt) {
+    const std::string db = dir_.File("line.db");
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    StartTarget(config);
+    CKelpie_APDlg& w = Open("RZ-310", {}, "[Log]\nTarget=" + db + "\n");  // the last part was another
+    files_.TrustIn(dir_.Path());
+    const recipes::Recipe line = LineRecipe(files_);
+    ChooseInLoad(files_.Write(line, "line.json"));
+    ASSERT_NE(w.OpenedRecipe(), nullptr) << Pane();
+    ASSERT_TRUE(Held());
+
+    RunJob(IDC_UPDATE);
+    EXPECT_NE(Pane().find("001 - Update Target =>Pass"), std::string::npos) << Pane();
+    const std::vector<uint8_t> image = LineImage(), flash = target_->Flash();
+    ASSERT_GE(flash.size(), image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin())) << "the application, blank flash, the data";
+    // WDG_SW off and nRST_STOP on over the part's defaults.
+    EXPECT_EQ(target_->OptionWords(), (std::vector<uint32_t>{0x03FC5AA5, 0x00FF00FF, 0x00FF00FF}));
+    EXPECT_TRUE(Boxes().empty()) << "the recipe answered the lock question";
+    EXPECT_FALSE(target_->Protected());
+    EXPECT_TRUE(Held()) << "the job's end leaves the recipe's controls as they were";
+
+    const std::vector<records::Record> kept = Kept(db);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].recipeName, "line-510");
+    EXPECT_EQ(kept[0].recipeVersion, "2.1");
+    EXPECT_EQ(kept[0].recipeSha256, recipes::RecipeHash(line));
+    EXPECT_EQ(kept[0].part, "RZ-510");
+    EXPECT_EQ(kept[0].files, (std::vector<std::string>{files_.File("app.bin"), files_.File("data.hex") + "@0x7000"}));
+
+    // Closed, the next pass is the window's own: its record names no recipe.
+    uit::ChooseMenuItem(w, IDM_CLOSE_RECIPE);
+    EXPECT_TRUE(w.IsControlEnabled(IDC_PART));
+    AnswerLockQuestion(false);
+    RunJob(IDC_UPDATE);
+    ASSERT_EQ(Boxes().size(), 1u) << "the lock question is the operator's again";
+    const std::vector<records::Record> after = Kept(db);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].recipeName, "");
+    EXPECT_EQ(after[1].recipeSha256, "");
+}
+
+// Dump Info shows the target's block; the next Update still programs the
+// recipe's images, without asking whether to program what was read.
+TEST_F(RecipeJob, AfterDumpInfoUpdateProgramsTheRecipesImagesAndLocksAsItSays) {
+    const std::string db = dir_.File("bench.db");
+    StartTarget();
+    CKelpie_APDlg& w = Open("RZ-310", {}, "[Log]\nTarget=" + db + "\n");
+    recipes::Recipe bench;
+    bench.name = "bench-310";
+    bench.version = "1.0";
+    bench.part = "RZ-310";
+    const std::vector<uint8_t> image = Pattern(9000, 5);
+    bench.images = {files_.Image("bench.bin", std::string(image.begin(), image.end()), "0x0")};
+    bench.eraseByFileSize = true;
+    bench.lock = true;
+    ChooseInLoad(files_.Write(bench, "bench.json", false));  // unsigned: this station takes them
+    ASSERT_NE(w.OpenedRecipe(), nullptr) << Pane();
+    EXPECT_EQ(w.Job().modeFlags, ModeEraseByFileSize);
+
+    RunJob(IDC_DUMP_INFO);
+    EXPECT_EQ(w.State(), BufferState::DeviceData);
+    EXPECT_TRUE(Held());
+    RunJob(IDC_UPDATE);
+    EXPECT_NE(Pane().find("002 - Update Target =>Pass"), std::string::npos) << Pane();
+    EXPECT_TRUE(Boxes().empty()) << "neither the device data's question nor the lock question";
+    EXPECT_EQ(w.State(), BufferState::OneFile);
+    const std::vector<uint8_t> flash = target_->Flash();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+    EXPECT_TRUE(target_->Protected()) << "the recipe answered Yes";
+
+    const std::vector<records::Record> kept = Kept(db);
+    ASSERT_EQ(kept.size(), 2u);
+    for (const records::Record& r : kept) {
+        EXPECT_EQ(r.recipeName, "bench-310") << r.command;
+        EXPECT_EQ(r.recipeSha256, recipes::RecipeHash(bench)) << r.command;
+    }
+}
+
+}  // namespace
+}  // namespace job_test
