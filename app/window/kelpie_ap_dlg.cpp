@@ -208,7 +208,8 @@ std::u16string CKelpie_APDlg::WindowTitle(int32_t lang) const {
     char numbers[48];
     std::snprintf(numbers, sizeof numbers, " v%u.%u.%u.%u", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
                   version & 0xFF);
-    std::u16string title = std::u16string(UiTextOf(0, lang)) + u" " + std::u16string(UiTextOf(1, lang)) + Ascii(numbers);
+    std::u16string title =
+        std::u16string(UiTextOf(0, lang)) + u" " + std::u16string(UiTextOf(1, lang)) + Ascii(numbers);
     if (recipe_) {
         title += RecipeWindowTextFill(recipe_text::Title, lang, {recipe_->recipe.name, recipe_->recipe.version});
         if (recipe_->signer.empty()) title += RecipeWindowTextOf(recipe_text::TitleNotSigned, lang);
@@ -319,7 +320,8 @@ void CKelpie_APDlg::SayWhyThePortCannotBeOpened() {
 void CKelpie_APDlg::OnCbnSelchangePort() {
     ComboResetContent(IDC_BAUD);
     ComboResetContent(IDC_CHECK_RATE);
-    const RateLists rates = OfferedRates(SelectedPart(), IsAdapterPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT))));
+    const bool adapter = IsAdapterPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT)));
+    const RateLists rates = OfferedRates(SelectedPart(), adapter);
     for (const std::u16string& r : rates.baud) ComboAddString(IDC_BAUD, r);
     for (const std::u16string& r : rates.check) ComboAddString(IDC_CHECK_RATE, r);
     // Another port keeps the recipe's rates.

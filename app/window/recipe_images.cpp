@@ -26,8 +26,8 @@ bool ParseOffset(const std::string& at, uint32_t& offset) {
     if (at.size() < 3 || at.size() > 10 || at[0] != '0' || (at[1] | 0x20) != 'x') return false;
     uint32_t value = 0;
     for (size_t i = 2; i < at.size(); ++i) {
-        const char c = at[i];
-        const int digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+        const char c = at[i], lower = char(c | 0x20);
+        const int digit = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
         if (digit < 0) return false;
         value = (value << 4) | uint32_t(digit);
     }
@@ -80,7 +80,8 @@ bool LoadRecipeImages(const std::string& recipePath, const recipes::Recipe& reci
         const LoadResult result = staged.Load(path, InsertArea{offset, i == 0}, flashSize);
         if (result != LoadResult::Pass) {
             std::u16string detail(LoadResultText(result, language));
-            if (result == LoadResult::BadHexFile) detail += u" (" + HexRefusalText(staged.LastHexRefusal(), language) + u")";
+            if (result == LoadResult::BadHexFile)
+                detail += u" (" + HexRefusalText(staged.LastHexRefusal(), language) + u")";
             why = RecipeWindowTextFill(ImageNotLoaded, language, {image.file, platform::Utf16ToUtf8(detail)});
             return false;
         }

@@ -57,7 +57,8 @@ void CKelpie_APDlg::OpenRecipe(const std::string& path) {
             ? RecipeWindowTextFill(OpenedUnsigned, language_, {r.name, r.version, part, images})
             : RecipeWindowTextFill(OpenedSigned, language_,
                                    {r.name, r.version, part, images,
-                                    FileName(plan->signer) + " (" + recipes::KeyFingerprint(r.signature->publicKey) + ")"});
+                                    FileName(plan->signer) + " (" + recipes::KeyFingerprint(r.signature->publicKey) +
+                                        ")"});
     TakeRecipe(std::move(*plan));
     AppendMessage(std::u16string(UiTextOf(text::Pass, language_)) + ElapsedText(start) + opened + u"\r\n");
 }

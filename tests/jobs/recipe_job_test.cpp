@@ -21,8 +21,9 @@ protected:
         return kept;
     }
     bool Held() const {
-        for (const int id : std::initializer_list<int>{IDC_SERIES, IDC_PART, IDC_BAUD, IDC_CHECK_RATE, IDC_ERASE_BY_FILE_SIZE, IDC_EXTERNAL_RESET,
-                       IDC_ENABLE_MODIFY, IDC_AUTO_RELOAD, IDC_OPTION_FIRST, IDC_OPTION_FIRST + 2})
+        const int held[] = {IDC_SERIES, IDC_PART, IDC_BAUD, IDC_CHECK_RATE, IDC_ERASE_BY_FILE_SIZE, IDC_EXTERNAL_RESET,
+                            IDC_ENABLE_MODIFY, IDC_AUTO_RELOAD, IDC_OPTION_FIRST, IDC_OPTION_FIRST + 2};
+        for (const int id : held)
             if (window_->IsControlEnabled(id)) return false;
         return true;
     }

@@ -46,8 +46,10 @@ protected:
     // The controls a recipe holds, and whether each can be used now.
     std::string HeldControls() const {
         std::string text;
-        for (const int id : std::initializer_list<int>{IDC_SERIES, IDC_PART, IDC_BAUD, IDC_CHECK_RATE, IDC_ERASE_BY_FILE_SIZE, IDC_EXTERNAL_RESET,
-                       IDC_ENABLE_MODIFY, IDC_AUTO_RELOAD, IDC_OPTION_FIRST, IDC_OPTION_FIRST + 1, IDC_OPTION_FIRST + 2})
+        const int held[] = {IDC_SERIES, IDC_PART, IDC_BAUD, IDC_CHECK_RATE,
+                            IDC_ERASE_BY_FILE_SIZE, IDC_EXTERNAL_RESET, IDC_ENABLE_MODIFY, IDC_AUTO_RELOAD,
+                            IDC_OPTION_FIRST, IDC_OPTION_FIRST + 1, IDC_OPTION_FIRST + 2};
+        for (const int id : held)
             text += window_->IsControlEnabled(id) ? "on " : "off ";
         return text;
     }
@@ -139,7 +141,8 @@ TEST_F(RecipeWindow, ASignedRecipeHoldsWhatItDecidedUntilItIsClosed) {
     EXPECT_EQ(HeldControls(), "on on on on on on on on off off off ") << "RZ-310 has no options";
     EXPECT_EQ(Bytes(), std::vector<uint8_t>(3000, 0x5A));
     EXPECT_FALSE(uit::IsMenuItemEnabled(w, IDM_CLOSE_RECIPE));
-    EXPECT_NE(Pane().find("recipe bench-310 1.0 closed; the code buffer keeps its images"), std::string::npos) << Pane();
+    EXPECT_NE(Pane().find("recipe bench-310 1.0 closed; the code buffer keeps its images"), std::string::npos)
+        << Pane();
 }
 
 TEST_F(RecipeWindow, ARecipeTheStationMustNotRunChangesNothing) {
