@@ -71,7 +71,8 @@ std::vector<TrustedKey> ReadTrustedKeys(const std::vector<std::string>& folders)
             const std::string file = Utf8Of(it->path());
             std::string text, error;
             PublicKey key;
-            if (platform::ReadWholeFile(file, text, nullptr) && ReadPublicKey(text, key, error))
+            bool missing = false;
+            if (platform::ReadWholeFile(file, text, &missing) && ReadPublicKey(text, key, error))
                 keys.push_back({ToHex(key), file});
         }
     }
