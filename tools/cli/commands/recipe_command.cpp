@@ -139,6 +139,7 @@ int Sign(Arguments args) {
     recipes::Recipe recipe;
     if (!recipes::LoadRecipeFile(file, recipe, error)) return ErrorExit(error, kExitRecipe);
     recipes::SignRecipe(recipe, key);
+    if (!recipe.signature) return ErrorExit("the cryptographic library did not start", kExitInternal);
     if (!outGiven) out = file;
     if (!WriteOut(out, recipes::RecipeText(recipe), error)) return ErrorExit(error, kExitOutput);
     if (out != "-")
