@@ -121,6 +121,11 @@ TEST_F(Recipes, AnUnsignedRecipeRunsWithAWarningOnEveryResult) {
         Ok({"update", "--recipe", recipe, "-P", Start().PortPath(), "-P", Start().PortPath(), "--lang", "en"});
     EXPECT_EQ(Count(run.out, "Update Target =>Pass"), 2u) << run.out;
     EXPECT_EQ(Count(run.out, "[recipe not signed]"), 2u) << run.out;
+    // A sequencer reading events gets it on each result, and the recipe at the start.
+    const Finished events = Ok({"update", "--recipe", recipe, "-P", Start().PortPath(), "--events"});
+    EXPECT_EQ(Count(events.out, "\"event\":\"result\""), 1u) << events.out;
+    EXPECT_EQ(Count(events.out, "\"warning\":\"recipe not signed\""), 1u) << events.out;
+    EXPECT_NE(events.out.find("\"recipe\":{\"name\":\"Door controller\""), std::string::npos) << events.out;
     EXPECT_NE(Ok({"recipe", "check", recipe}).out.find("signature none"), std::string::npos);
 }
 

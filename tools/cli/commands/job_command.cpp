@@ -189,7 +189,10 @@ int RunJob(Command command, const Arguments& args) {
         Print(stderr, "kelpie: cannot watch for Ctrl-C\n");
         return kExitInternal;
     }
-    if (events) events->Start(report.command, report.part, report.ports, report.imageJson);
+    if (events) {
+        if (recipe && !recipe->signedByTrusted) events->SetResultWarning("recipe not signed");
+        events->Start(report.command, report.part, report.ports, report.imageJson, report.recipeJson);
+    }
     if (options.ports.size() == 1) {
         ConsoleSink sink(view, 0, operation, job.loaderPath, column);
         ConsoleControl control(view, options.lock, canAsk);
