@@ -18,6 +18,7 @@ class WineRecipes : public WineCli {
 public:
     using CliTest::Write;
     std::string Product(const std::string& name) const { return dir_.File("product/" + name); }
+    std::string Stranger() const { return dir_.File("stranger.key"); }
 
     WineRecipes() { std::filesystem::create_directories(dir_.File("product")); }
     ~WineRecipes() override {
@@ -110,7 +111,7 @@ TEST_F(WineRecipes, WhatTheStationRefusesNeverTouchesABoard) {
         {"one changed byte", [&](WineRecipes&, const std::string& r) { replace(r, "\"Pump\"", "\"Pumo\""); }, {}, 66,
          "signature does not hold"},
         {"an untrusted key", [](WineRecipes& t, const std::string& r) {
-             t.Ok({"recipe", "sign", "--key", t.Key("stranger", false), r});
+             t.Ok({"recipe", "sign", "--key", t.Stranger(), r});
          }, {}, 66, "does not trust"},
         {"a conflicting option", [](WineRecipes&, const std::string&) {}, {"--lock"}, 64, "--lock contradicts"},
         {"a missing image",
@@ -119,12 +120,14 @@ TEST_F(WineRecipes, WhatTheStationRefusesNeverTouchesABoard) {
         {"a newer format", [&](WineRecipes&, const std::string& r) { replace(r, "\"kelpieRecipe\": 1", "\"kelpieRecipe\": 3"); },
          {}, 66, "a newer Kelpie made it"},
     };
-    const std::string key = Key("engineer", true);
+    // Made and signed once by kelpie.exe; each case starts from copies.
+    const std::string recipe = MakeRecipe(Key("engineer", true));
+    const std::string signedText = testsupport::ReadFile(recipe);
+    Key("stranger", false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir_.File("stranger.key"));
-        std::filesystem::remove(dir_.File("stranger.pub"));
-        const std::string recipe = MakeRecipe(key);
+        testsupport::WriteFile(recipe, signedText);
+        Write("product/app.bin", image_);
         c.spoil(*this, recipe);
         sim::VirtualTarget& target = Start();
         winetest::WinePort com(kPrefix, target.PortPath());
