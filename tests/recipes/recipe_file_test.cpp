@@ -56,6 +56,7 @@ TEST(RecipeText, WhatIsNotARecipeIsRefusedWithItsReason) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"kelpieRecipe\":1,", "the JSON is broken at byte"},
         {"[1,2]", "no \"kelpieRecipe\" format number"},
+        {with("\"checkRate\":115200", "\"checkRate\":4e4444"), "a number out of every range"},
         {with("\"kelpieRecipe\":1", "\"kelpieRecipe\":7"), "format 7, and this Kelpie reads format 1"},
         {with("\"lock\":true", "\"lock\":\"yes\""), "recipe.lock is not true or false"},
         {with("\"lock\":true", "\"lock\":true,\"erase\":true"), "unknown member \"erase\""},

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "host/settings/settings_file.h"
 #include "recipes/recipe_file.h"
@@ -15,27 +14,6 @@ std::string HexText(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
     return text;
-}
-
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// An image's name as the recipe keeps it: relative to the recipe's folder
-// when the image lies beside it or below, so that the folder can move as one.
-std::string NameFromRecipe(const std::string& image, const std::string& recipePath) {
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::absolute(PathOf(image), ec);
-    const std::filesystem::path folder = std::filesystem::absolute(PathOf(recipePath), ec).parent_path();
-    if (ec) return image;
-    const std::filesystem::path relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
-    if (relative.empty() || *relative.begin() == "..") return Utf8Of(file.lexically_normal());
-    return Utf8Of(relative);
 }
 
 bool SameSerial(const std::optional<SerialOption>& a, const std::optional<SerialOption>& b) {
@@ -126,7 +104,7 @@ bool RecipeFromOptions(const JobOptions& options, const std::string& recipePath,
     r.part = options.part->name;
     for (const ImageArg& image : options.images) {
         recipes::RecipeImage ri;
-        ri.file = NameFromRecipe(image.path, recipePath);
+        ri.file = recipes::ImageNameFor(image.path, recipePath);
         ri.at = image.ownAddresses ? "own" : HexText(image.insertOffset);
         ri.sha256 = recipes::FileSha256(image.path, error);
         if (ri.sha256.empty()) return false;
