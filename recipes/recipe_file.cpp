@@ -47,6 +47,16 @@ std::string ImagePath(const std::string& recipePath, const RecipeImage& image) {
     return Utf8Of((PathOf(recipePath).parent_path() / file).lexically_normal());
 }
 
+std::string ImageNameFor(const std::string& imagePath, const std::string& recipePath) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(PathOf(imagePath), ec).lexically_normal();
+    const std::filesystem::path folder = std::filesystem::absolute(PathOf(recipePath), ec).parent_path();
+    if (ec) return imagePath;
+    const std::filesystem::path relative = file.lexically_relative(folder.lexically_normal());
+    const std::u8string text = (relative.empty() || *relative.begin() == ".." ? file : relative).generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::vector<std::string> ImageProblems(const std::string& recipePath, const Recipe& recipe) {
     std::vector<std::string> problems;
     for (const RecipeImage& image : recipe.images) {
@@ -71,7 +81,7 @@ std::vector<TrustedKey> ReadTrustedKeys(const std::vector<std::string>& folders)
             const std::string file = Utf8Of(it->path());
             std::string text, error;
             PublicKey key;
-            bool missing = false;  // a key file that went meanwhile is no key
+            bool missing = false;
             if (platform::ReadWholeFile(file, text, &missing) && ReadPublicKey(text, key, error))
                 keys.push_back({ToHex(key), file});
         }

@@ -16,6 +16,10 @@ bool SaveRecipeFile(const std::string& path, const Recipe& recipe, std::string& 
 
 // Where an image of the recipe is: relative names are taken from the recipe's folder.
 std::string ImagePath(const std::string& recipePath, const RecipeImage& image);
+// An image's name as a recipe at `recipePath` keeps it: relative (with "/")
+// when the image lies in the recipe's folder or below, so that the folder can
+// move as one; else absolute.
+std::string ImageNameFor(const std::string& imagePath, const std::string& recipePath);
 
 // Each image that is missing, unreadable or not the file decided on, in words.
 std::vector<std::string> ImageProblems(const std::string& recipePath, const Recipe& recipe);

@@ -150,6 +150,10 @@ bool ReadRecipe(const std::string& text, Recipe& recipe, std::string& error) {
     } catch (const json::parse_error& e) {
         error = "not a recipe: the JSON is broken at byte " + std::to_string(e.byte);
         return false;
+    } catch (const json::exception&) {
+        // A number too large for any type the reader has.
+        error = "not a recipe: it holds a number out of every range";
+        return false;
     }
     if (!j.is_object() || !j.contains("kelpieRecipe")) {
         error = "not a recipe: no \"kelpieRecipe\" format number";

@@ -57,8 +57,17 @@ bool ReadSecretKey(const std::string& text, SecretKey& key, std::string& error) 
     if (!ReadKey(text, kSecretTag, key, error)) return false;
     // The second half of libsodium's secret key is the public key; one typed
     // or copied wrong would sign recipes no station can check.
+    if (sodium_init() < 0) {
+        error = "the cryptographic library did not start";
+        return false;
+    }
+    uint8_t seed[crypto_sign_SEEDBYTES];
     PublicKey derived;
-    crypto_sign_ed25519_sk_to_pk(derived.data(), key.data());
+    SecretKey again;
+    crypto_sign_ed25519_sk_to_seed(seed, key.data());
+    crypto_sign_seed_keypair(derived.data(), again.data(), seed);
+    sodium_memzero(seed, sizeof seed);
+    sodium_memzero(again.data(), again.size());
     if (sodium_memcmp(derived.data(), key.data() + 32, 32) != 0) {
         error = "the secret key file is damaged (its halves do not belong together)";
         return false;
@@ -69,6 +78,7 @@ bool ReadSecretKey(const std::string& text, SecretKey& key, std::string& error) 
 std::string KeyFingerprint(const std::string& publicKeyHex) { return publicKeyHex.substr(0, 16); }
 
 void SignRecipe(Recipe& recipe, const SecretKey& key) {
+    if (sodium_init() < 0) return;
     const std::string text = SignedText(recipe);
     uint8_t signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const uint8_t*>(text.data()), text.size(), key.data());

@@ -45,6 +45,14 @@ double Percentile(const std::vector<int64_t>& sorted, double p) {
 
 }  // namespace
 
+// A recipe by its name, its version and the start of its hash: two
+// recipes of one name and version that differ are told apart.
+std::string RecipeLabel(const Record& r) {
+    if (r.recipeSha256.empty()) return "(no recipe)";
+    return r.recipeName + (r.recipeVersion.empty() ? "" : " " + r.recipeVersion) + " (" +
+           r.recipeSha256.substr(0, 12) + ")";
+}
+
 std::string ImageLabel(const Record& r) {
     std::string label = r.imageSha256.empty() ? "(no image)" : r.imageSha256.substr(0, 12);
     if (!r.files.empty()) {
@@ -74,7 +82,7 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
     std::stable_sort(updates.begin(), updates.end(),
                      [](const Record* a, const Record* b) { return a->startedMs < b->startedMs; });
 
-    std::map<std::string, GroupSpan> station, part, image;
+    std::map<std::string, GroupSpan> station, part, image, recipe;
     std::map<std::pair<std::string, std::string>, GroupSpan> port;  // by station, then port
     std::map<int32_t, FailureCause> causes;
     std::map<std::string, std::vector<int64_t>> durations;
@@ -92,6 +100,8 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
         Count(part, r->part, r->part, *r);
         const std::string label = ImageLabel(*r);
         Count(image, label, label, *r);
+        const std::string recipeLabel = RecipeLabel(*r);
+        Count(recipe, recipeLabel, recipeLabel, *r);
         if (!passed) {
             FailureCause& c = causes[r->resultCode];
             c.code = r->resultCode;
@@ -134,6 +144,7 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
     f.byPort = Finish(port);
     f.byPart = Finish(part);
     f.byImage = Finish(image);
+    f.byRecipe = Finish(recipe);
 
     for (auto& [name, list] : durations) {
         std::sort(list.begin(), list.end());

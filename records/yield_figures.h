@@ -63,7 +63,7 @@ struct YieldFigures {
     std::string bucket = "hour";  // or "day", when the span is long
     std::vector<TimeBucket> overTime;
     std::vector<FailureCause> failures;  // most frequent first
-    std::vector<GroupFigures> byStation, byPort, byPart, byImage;
+    std::vector<GroupFigures> byStation, byPort, byPart, byImage, byRecipe;
     std::vector<CycleTimes> cycleTimes;
     uint64_t Total() const { return passed + failed; }
 };

@@ -275,6 +275,7 @@ std::string YieldReportHtml(const std::vector<Record>& records, const ReportHead
     html += GroupTable("Yield per station", "Station", figures.byStation);
     html += GroupTable("Yield per port", "Station and port", figures.byPort);
     html += GroupTable("Yield per image", "Image (SHA-256, file)", figures.byImage);
+    html += GroupTable("Yield per recipe", "Recipe (name, version, SHA-256)", figures.byRecipe);
     html += "<section>" + SlowestTable(updates) + "</section>\n";
     html += "</body></html>\n";
     return html;

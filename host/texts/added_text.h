@@ -92,6 +92,7 @@ enum Entry : int32_t {
     PathRamLoader,
     DeviceDataName,
     ProgramDeviceData,
+    RecipeNotSigned,
     Count
 };
 }  // namespace added

@@ -65,7 +65,7 @@ _kelpie() {
   command=${COMP_WORDS[1]}
 
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "parts ports info dump update hex2bin log --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "parts ports info dump update hex2bin log recipe --help --version" -- "$cur"))
     return
   fi
 
@@ -79,8 +79,8 @@ _kelpie() {
     --repeat) COMPREPLY=($(compgen -W "forever" -- "$cur")); return ;;
     --serial-format) COMPREPLY=($(compgen -W "u32le u32be ascii: hex:" -- "$cur")); return ;;
     --result) COMPREPLY=($(compgen -W "pass fail" -- "$cur")); return ;;
-    -o|--output|--log) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    --wait|--station|--serial-number|--serial-address|--since|--until|--serial|--limit)
+    -o|--output|--log|--recipe|--key) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --wait|--station|--serial-number|--serial-address|--since|--until|--serial|--limit|--name|--version)
       return ;;
   esac
 
@@ -93,10 +93,25 @@ _kelpie() {
     info) options="$common $job" ;;
     dump) options="$common $job --output" ;;
     update)
-      options="$common $job -b --baud --option --no-option --erase-by-file-size --external-rstn-cold-reset
+      options="$common $job --recipe -b --baud --option --no-option --erase-by-file-size --external-rstn-cold-reset
                --lock --no-lock --repeat --stop-on-fail --no-verify --all-blocks --allow-overlap
                --serial-number --serial-address --serial-format --serial-overwrite" ;;
     hex2bin) options="--part --output --lang --json --help -q --quiet --allow-overlap" ;;
+    recipe)
+      if [ "$COMP_CWORD" -eq 2 ]; then
+        COMPREPLY=($(compgen -W "key make sign show check --help" -- "$cur"))
+        return
+      fi
+      case ${COMP_WORDS[2]} in
+        key) options="--output --help" ;;
+        make) options="--name --version --output --part -b --baud --check-rate --option --no-option
+                       --erase-by-file-size --external-rstn-cold-reset --lock --no-lock --no-verify --all-blocks
+                       --allow-overlap --serial-number --serial-address --serial-format --serial-overwrite --log
+                       --help" ;;
+        sign) options="--key --output --help" ;;
+        show) options="--json --help" ;;
+        *) options="--help" ;;
+      esac ;;
     log)
       options="--log --since --until --part --port --station --result --serial --limit --json --csv --output --lang --help"
       if [ "$COMP_CWORD" -eq 2 ] && [[ $cur != -* ]]; then
@@ -106,7 +121,7 @@ _kelpie() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
-  elif [ "$command" = update ] || [ "$command" = hex2bin ]; then
+  elif [ "$command" = update ] || [ "$command" = hex2bin ] || [ "$command" = recipe ]; then
     COMPREPLY=($(compgen -f -- "$cur"))
   fi
 }

@@ -55,6 +55,15 @@ int UsageError(const std::string& text, const char* usage) {
     return kExitUsage;
 }
 
+int ErrorExit(const std::string& text, int status) {
+    Print(stderr, "kelpie: %s\n", text.c_str());
+    if (eventsAsked)
+        Print(stdout, "%s\n", EventStream::ErrorLine(text, status).c_str());
+    else if (jsonAsked)
+        Print(stdout, "%s\n", json::Object().String("error", text).Int("exitStatus", status).Text().c_str());
+    return status;
+}
+
 namespace {
 
 // Empty when everything written to the stream reached it, else why not.
@@ -95,6 +104,7 @@ int Run(int argc, char** argv) {
     if (command == "info") return InfoCommand(args);
     if (command == "hex2bin") return Hex2BinCommand(args);
     if (command == "log") return LogCommand(args);
+    if (command == "recipe") return RecipeCommand(args);
     return UsageError("unknown command '" + command + "'", MainUsage());
 }
 

@@ -20,5 +20,9 @@ int LogCommand(const Arguments& args);
 
 // "kelpie: <text>" on standard error, then the exit status for a wrong command line.
 int UsageError(const std::string& text, const char* usage);
+// "kelpie: <text>" on standard error, and the error document or event a
+// script asked for; returns `status`.
+int ErrorExit(const std::string& text, int status);
+int RecipeCommand(const Arguments& args);
 
 }  // namespace cli

@@ -15,6 +15,8 @@ const char* MainUsage() {
            "  update    program image files into one or several targets\n"
            "  hex2bin   merge image files into a raw binary, as update would program it\n"
            "  log       list the records of the boards, or write a yield report\n"
+           "  recipe    make, sign, show and check recipes: a product's settings in one\n"
+           "            file that 'update --recipe' runs as decided\n"
            "\n"
            "'kelpie <command> --help' tells more; 'man kelpie' tells everything,\n"
            "including the exit statuses. 'kelpie --version' (-V) prints the versions\n"
@@ -59,6 +61,9 @@ const char* DumpUsage() {
            "  --wait SECONDS        give up on a board that does not answer within this\n"
            "                        time (\"Not find device\"); default: wait until Ctrl-C\n"
            "  -o, --output FILE     write the 256 bytes to FILE instead of printing them\n"
+           "  --recipe FILE         run a recipe (kelpie recipe --help): its part, images,\n"
+           "                        options, rates, lock, serial numbers and log; only\n"
+           "                        the ports and how the run goes are the line's\n"
            "  --log FILE|URL        keep the record of each pass in this SQLite file or on\n"
            "                        this PostgreSQL server (postgresql://...); default:\n"
            "                        Setting.ini's [Log] Target, else\n"
@@ -216,6 +221,35 @@ const char* LogUsage() {
            "  -o, --output FILE     report: the page to write\n"
            "  --lang en|zh          report, summary: language of the result texts\n"
            "  -h, --help            this text\n";
+}
+
+const char* RecipeUsage() {
+    return "usage: kelpie recipe key --output NAME\n"
+           "       kelpie recipe make --name NAME [--version V] --output FILE --part NAME\n"
+           "                          --lock|--no-lock [update's options] FILE[@OFFSET]...\n"
+           "       kelpie recipe sign --key NAME.key [--output OUT] FILE\n"
+           "       kelpie recipe show [--json] FILE\n"
+           "       kelpie recipe check FILE\n"
+           "\n"
+           "A recipe is what an engineer decides for one product, in one JSON file: the\n"
+           "part, the images with their places and SHA-256, the options, the rates,\n"
+           "verify and blank blocks, the lock, the serial numbers and the log. The\n"
+           "operator runs it with 'kelpie update --recipe FILE -P PORT...', which refuses\n"
+           "any option that contradicts it, and refuses the recipe itself (exit status\n"
+           "66) before any board is touched when an image is not the file it names, its\n"
+           "signature does not hold, its key is not trusted here, or it is newer.\n"
+           "\n"
+           "  key      make an Ed25519 key pair: NAME.key (secret) and NAME.pub\n"
+           "  make     write a recipe of update's options (not signed); image names are\n"
+           "           kept relative to the recipe's folder where they lie in it\n"
+           "  sign     sign the recipe (in place, or into OUT)\n"
+           "  show     print it, or its JSON\n"
+           "  check    say whether this station runs it: its images, its signature\n"
+           "\n"
+           "A station trusts the keys (*.pub) in /etc/kelpie/trusted (Windows:\n"
+           "%ProgramData%\\Kelpie\\trusted) and in \"trusted\" beside its Setting.ini.\n"
+           "Setting.ini's [Recipe] Unsigned=refuse makes it run signed recipes only;\n"
+           "else an unsigned recipe runs with a warning on every result line.\n";
 }
 
 }  // namespace cli

@@ -11,5 +11,6 @@ const char* UpdateUsage();
 const char* InfoUsage();
 const char* Hex2BinUsage();
 const char* LogUsage();
+const char* RecipeUsage();
 
 }  // namespace cli

@@ -27,11 +27,31 @@
 #include "tools/cli/output/job_report.h"
 #include "tools/cli/output/output_language.h"
 #include "tools/cli/output/step_lines.h"
+#include "tools/cli/recipe/recipe_job.h"
 #include "tools/cli/system/interrupts.h"
 #include "tools/cli/system/open_files.h"
 
 namespace cli {
 namespace {
+
+bool NamesRecipe(const Arguments& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--recipe" || arg.starts_with("--recipe=")) return true;
+    }
+    return false;
+}
+
+// A recipe the station does not run: said before any board is touched.
+int RecipeRefused(const std::string& reason) { return ErrorExit(reason, kExitRecipe); }
+
+std::string RecipeJson(const RecipeRun& r) {
+    json::Object o;
+    o.String("name", r.name).String("version", r.version).String("sha256", r.sha256);
+    o.Add("signed", r.signedByTrusted ? "true" : "false");
+    if (!r.signer.empty()) o.String("signer", r.signer);
+    return o.Text();
+}
 
 int RunJob(Command command, const Arguments& args) {
     const bool info = command == Command::Info;
@@ -40,7 +60,17 @@ int RunJob(Command command, const Arguments& args) {
     const Catalogue catalogue;
     JobOptions options;
     std::string error;
-    if (!ParseJobOptions(command, args, catalogue, options, error)) return UsageError(error, usage);
+    std::optional<RecipeRun> recipe;
+    if (command == Command::Update && NamesRecipe(args)) {
+        recipe.emplace();
+        switch (OptionsFromRecipe(args, catalogue, options, *recipe, error)) {
+            case RecipeRefusal::None: break;
+            case RecipeRefusal::Usage: return UsageError(error, usage);
+            case RecipeRefusal::Recipe: return RecipeRefused(error);
+        }
+    } else if (!ParseJobOptions(command, args, catalogue, options, error)) {
+        return UsageError(error, usage);
+    }
     if (options.help) {
         Write(stdout, usage);
         return kExitPass;
@@ -61,6 +91,12 @@ int RunJob(Command command, const Arguments& args) {
     view.SetVerbosity(options.verbosity);
     if (options.verbosity > 0) TellSteps(options.language);
     JobReport report;
+    if (recipe) {
+        report.recipeJson = RecipeJson(*recipe);
+        // Every result line of a recipe nobody signed says so.
+        if (!recipe->signedByTrusted)
+            view.SetResultNote(kelpie::AddedTextUtf8(kelpie::added::RecipeNotSigned, options.language));
+    }
     report.command = info ? "info" : dump ? "dump" : "update";
     report.part = options.part->name;
     report.ports = options.ports;
@@ -130,6 +166,11 @@ int RunJob(Command command, const Arguments& args) {
         plan->imageSha256 = job.image.empty() ? "" : ImageSha256(job.image);
         plan->imageSize = int64_t(job.image.size());
         plan->imageChecksum = job.image.empty() ? 0 : int32_t(buffer.CheckSum());
+        if (recipe) {
+            plan->recipeName = recipe->name;
+            plan->recipeVersion = recipe->version;
+            plan->recipeSha256 = recipe->sha256;
+        }
         job.makeLog = RecordingLog(*plan);
     } else if (options.serial || !options.logTarget.empty()) {
         return UsageError(std::string(options.serial ? "--serial-number needs the log, which reserves the numbers: "
@@ -148,7 +189,10 @@ int RunJob(Command command, const Arguments& args) {
         Print(stderr, "kelpie: cannot watch for Ctrl-C\n");
         return kExitInternal;
     }
-    if (events) events->Start(report.command, report.part, report.ports, report.imageJson);
+    if (events) {
+        if (recipe && !recipe->signedByTrusted) events->SetResultWarning("recipe not signed");
+        events->Start(report.command, report.part, report.ports, report.imageJson, report.recipeJson);
+    }
     if (options.ports.size() == 1) {
         ConsoleSink sink(view, 0, operation, job.loaderPath, column);
         ConsoleControl control(view, options.lock, canAsk);

@@ -204,6 +204,12 @@ std::string RecordJson(const records::Record& r) {
         .Int("code", r.resultCode)
         .String("name", r.resultName)
         .Add("stoppedIn", r.stoppedIn.empty() ? "null" : json::Quote(r.stoppedIn))
+        .Add("recipe", r.recipeSha256.empty() ? "null"
+                                              : json::Object()
+                                                    .String("name", r.recipeName)
+                                                    .String("version", r.recipeVersion)
+                                                    .String("sha256", r.recipeSha256)
+                                                    .Text())
         .String("kelpieVersion", r.kelpieVersion)
         .String("libraryVersion", r.libraryVersion);
     if (r.deviceId) {
@@ -239,7 +245,8 @@ std::string Hex16(const std::optional<uint32_t>& v) {
 void PrintCsv(const std::vector<records::Record>& list) {
     Print(stdout, "id,started_at,duration_ms,station,front_end,command,port,link_kind,part,check_rate,baud_rate,options,"
                 "mode_flags,image_sha256,image_size,image_checksum,files,serial_number,result_code,result_name,"
-                "kelpie_version,library_version,device_id,boot_version,customer_id,stopped_in\n");
+                "kelpie_version,library_version,device_id,boot_version,customer_id,stopped_in,recipe_name,recipe_version,"
+                "recipe_sha256\n");
     for (const records::Record& r : list) {
         const std::vector<std::string> fields = {
             r.id, records::IsoTime(r.startedMs), std::to_string(r.durationMs), r.station, r.frontEnd, r.command, r.port,
@@ -247,7 +254,8 @@ void PrintCsv(const std::vector<records::Record>& list) {
             std::to_string(r.modeFlags), r.imageSha256, std::to_string(r.imageSize),
             r.imageSha256.empty() ? std::string() : Hex16(uint32_t(r.imageChecksum) & 0xFFFF),
             records::JoinFiles(r.files), OrEmpty(r.serialNumber), std::to_string(r.resultCode), r.resultName,
-            r.kelpieVersion, r.libraryVersion, Hex16(r.deviceId), Hex16(r.bootVersion), OrEmpty(r.customerId), r.stoppedIn};
+            r.kelpieVersion, r.libraryVersion, Hex16(r.deviceId), Hex16(r.bootVersion), OrEmpty(r.customerId), r.stoppedIn,
+            r.recipeName, r.recipeVersion, r.recipeSha256};
         std::string line;
         for (size_t k = 0; k < fields.size(); ++k) line += (k ? "," : "") + records::CsvCell(fields[k]);
         Print(stdout, "%s\n", line.c_str());
@@ -264,6 +272,8 @@ void PrintText(const std::vector<records::Record>& list) {
         if (!r.stoppedIn.empty()) line += "  in " + VisibleText(r.stoppedIn);
         if (r.serialNumber) line += "  serial " + std::to_string(*r.serialNumber);
         if (!r.imageSha256.empty()) line += "  image " + r.imageSha256.substr(0, 12);
+        if (!r.recipeSha256.empty())
+            line += "  recipe " + VisibleText(r.recipeName) + " " + VisibleText(r.recipeVersion);
         Print(stdout, "%s\n", line.c_str());
     }
     Print(stdout, "%zu record%s\n", list.size(), list.size() == 1 ? "" : "s");
@@ -335,6 +345,7 @@ std::string SummaryJson(const std::string& log, const records::YieldFigures& f) 
         .Add("byPort", GroupsJson(f.byPort))
         .Add("byPart", GroupsJson(f.byPart))
         .Add("byImage", GroupsJson(f.byImage))
+        .Add("byRecipe", GroupsJson(f.byRecipe))
         .Add("cycleTimes", json::Array(cycle))
         .String("per", f.bucket)
         .Add("overTime", json::Array(time))

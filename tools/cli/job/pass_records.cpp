@@ -97,6 +97,9 @@ private:
         r.blocksSkipped = result.blocksSkipped;
         r.resultName = kelpie::ResultName(result.code);
         r.stoppedIn = result.stoppedIn;
+        r.recipeName = plan_.recipeName;
+        r.recipeVersion = plan_.recipeVersion;
+        r.recipeSha256 = plan_.recipeSha256;
         r.kelpieVersion = KELPIE_PRODUCT_VERSION_TEXT;
         r.libraryVersion = libraryVersion_;
         if (facts.identity) kelpie::FillIdentity(r, *facts.identity);

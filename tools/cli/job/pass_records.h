@@ -30,6 +30,7 @@ struct RecordPlan {
     int32_t imageChecksum = 0;
     std::vector<std::string> files;
     std::optional<SerialOption> serial;
+    std::string recipeName, recipeVersion, recipeSha256;
     // Records of this run kept neither in the log nor in its spool, counted
     // by every port's recorder as it ends.
     std::shared_ptr<std::atomic<uint64_t>> lost = std::make_shared<std::atomic<uint64_t>>(0);

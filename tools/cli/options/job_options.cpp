@@ -150,8 +150,12 @@ constexpr unsigned kAll = Bit(Command::Dump) | Bit(Command::Update) | Bit(Comman
 // hex2bin only converts files: nothing about boards, ports or records is for it.
 constexpr unsigned kBoards = kAll & ~Bit(Command::Hex2Bin);
 constexpr unsigned kUpdate = Bit(Command::Update);
+// A recipe keeps what the engineer decides of an update; the ports, the
+// passes and the output are the station's.
+constexpr unsigned kRecipe = Bit(Command::Recipe);
+constexpr unsigned kDecided = kUpdate | kRecipe;
 // info reads who answers without the block, so it writes no data file.
-constexpr unsigned kFiles = Bit(Command::Dump) | Bit(Command::Hex2Bin);
+constexpr unsigned kFiles = Bit(Command::Dump) | Bit(Command::Hex2Bin) | kRecipe;
 
 struct OptionRow {
     const char* name;
@@ -208,33 +212,33 @@ std::string SetVerbosity(const Given& g, int asked) {
 }
 
 constexpr OptionRow kOptions[] = {
-    {"--help", "-h", false, kAll, [](const Given& g) -> std::string { g.options.help = true; return {}; }},
-    {"--part", "-p", true, kAll, [](const Given& g) -> std::string { g.gathered.partName = g.value; return {}; }},
+    {"--help", "-h", false, kAll | kRecipe, [](const Given& g) -> std::string { g.options.help = true; return {}; }},
+    {"--part", "-p", true, kAll | kRecipe, [](const Given& g) -> std::string { g.gathered.partName = g.value; return {}; }},
     {"--port", "-P", true, kBoards, AddPort},
-    {"--baud", "-b", true, kUpdate, [](const Given& g) { return Rate(g, true, g.options.baudRate); }},
-    {"--check-rate", nullptr, true, kBoards, [](const Given& g) { return Rate(g, false, g.options.checkRate); }},
-    {"--option", nullptr, true, kUpdate,
+    {"--baud", "-b", true, kDecided, [](const Given& g) { return Rate(g, true, g.options.baudRate); }},
+    {"--check-rate", nullptr, true, kBoards | kRecipe, [](const Given& g) { return Rate(g, false, g.options.checkRate); }},
+    {"--option", nullptr, true, kDecided,
      [](const Given& g) -> std::string { g.gathered.optionSettings.emplace_back(g.value, true); return {}; }},
-    {"--no-option", nullptr, true, kUpdate,
+    {"--no-option", nullptr, true, kDecided,
      [](const Given& g) -> std::string { g.gathered.optionSettings.emplace_back(g.value, false); return {}; }},
-    {"--erase-by-file-size", nullptr, false, kUpdate,
+    {"--erase-by-file-size", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.gathered.eraseByFileSize = true; return {}; }},
-    {"--external-rstn-cold-reset", nullptr, false, kUpdate,
+    {"--external-rstn-cold-reset", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.gathered.externalReset = true; return {}; }},
-    {"--lock", nullptr, false, kUpdate, [](const Given& g) -> std::string { g.options.lock = true; return {}; }},
-    {"--no-lock", nullptr, false, kUpdate, [](const Given& g) -> std::string { g.options.lock = false; return {}; }},
+    {"--lock", nullptr, false, kDecided, [](const Given& g) -> std::string { g.options.lock = true; return {}; }},
+    {"--no-lock", nullptr, false, kDecided, [](const Given& g) -> std::string { g.options.lock = false; return {}; }},
     {"--repeat", nullptr, true, kUpdate, SetRepeat},
     {"--wait", nullptr, true, kBoards, SetWait},
-    {"--no-verify", nullptr, false, kUpdate,
+    {"--no-verify", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.options.verify = false; return {}; }},
-    {"--allow-overlap", nullptr, false, kUpdate | Bit(Command::Hex2Bin),
+    {"--allow-overlap", nullptr, false, kDecided | Bit(Command::Hex2Bin),
      [](const Given& g) -> std::string { g.options.allowOverlap = true; return {}; }},
-    {"--all-blocks", nullptr, false, kUpdate,
+    {"--all-blocks", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.options.allBlocks = true; return {}; }},
     {"--stop-on-fail", nullptr, false, kUpdate,
      [](const Given& g) -> std::string { g.options.stopOnFail = true; return {}; }},
     {"--output", "-o", true, kFiles, [](const Given& g) -> std::string { g.options.output = g.value; return {}; }},
-    {"--log", nullptr, true, kBoards,
+    {"--log", nullptr, true, kBoards | kRecipe,
      [](const Given& g) -> std::string {
          g.options.logTarget = g.value;
          return g.value.empty() ? "--log needs a file or a postgresql:// URL" : "";
@@ -245,20 +249,33 @@ constexpr OptionRow kOptions[] = {
          g.options.station = g.value;
          return g.value.empty() ? "--station needs a name" : "";
      }},
-    {"--serial-number", nullptr, true, kUpdate,
+    {"--serial-number", nullptr, true, kDecided,
      [](const Given& g) -> std::string { g.gathered.serialStart = g.value; return {}; }},
-    {"--serial-address", nullptr, true, kUpdate,
+    {"--serial-address", nullptr, true, kDecided,
      [](const Given& g) -> std::string { g.gathered.serialAddress = g.value; return {}; }},
-    {"--serial-format", nullptr, true, kUpdate,
+    {"--serial-format", nullptr, true, kDecided,
      [](const Given& g) -> std::string { g.gathered.serialFormat = g.value; return {}; }},
-    {"--serial-overwrite", nullptr, false, kUpdate,
+    {"--serial-overwrite", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.gathered.serialOverwrite = true; return {}; }},
+    {"--recipe", nullptr, true, kUpdate,
+     [](const Given& g) -> std::string {
+         if (!g.options.recipeFile.empty()) return "--recipe is given twice";
+         g.options.recipeFile = g.value;
+         return g.value.empty() ? "--recipe needs a recipe file" : "";
+     }},
+    {"--name", nullptr, true, kRecipe,
+     [](const Given& g) -> std::string {
+         g.options.recipeName = g.value;
+         return g.value.empty() ? "--name needs the product's name" : "";
+     }},
+    {"--version", nullptr, true, kRecipe,
+     [](const Given& g) -> std::string { g.options.recipeVersion = g.value; return {}; }},
     // hex2bin has no steps for -v to show; -q still quiets it.
-    {"--quiet", "-q", false, kAll, [](const Given& g) { return SetVerbosity(g, -1); }},
+    {"--quiet", "-q", false, kAll | kRecipe, [](const Given& g) { return SetVerbosity(g, -1); }},
     {"--verbose", "-v", false, kBoards, [](const Given& g) { return SetVerbosity(g, 1); }},
     {"--json", nullptr, false, kAll, [](const Given& g) -> std::string { g.options.json = true; return {}; }},
     {"--events", nullptr, false, kBoards, [](const Given& g) -> std::string { g.options.events = true; return {}; }},
-    {"--lang", nullptr, true, kAll,
+    {"--lang", nullptr, true, kAll | kRecipe,
      [](const Given& g) -> std::string {
          return ParseLanguage(g.value, g.options.language) ? "" : "--lang: '" + g.value + "' is not en or zh";
      }},
@@ -294,9 +311,9 @@ bool FindPart(const std::string& name, bool needed, const Catalogue& catalogue, 
 }
 
 // What each command cannot run without, and what it cannot make sense of.
-bool CheckPortsAndFiles(const JobOptions& options, const Gathered& gathered, bool dump, bool hex2bin,
+bool CheckPortsAndFiles(const JobOptions& options, const Gathered& gathered, bool dump, bool noBoards,
                         std::string& error) {
-    if (!hex2bin && options.ports.empty()) {
+    if (!noBoards && options.ports.empty()) {
         error = "--port is missing (a serial device, VB40 or VB60; 'kelpie ports' lists them)";
         return false;
     }
@@ -317,7 +334,7 @@ bool CheckPortsAndFiles(const JobOptions& options, const Gathered& gathered, boo
         error = "no image file given (FILE or FILE@0xOFFSET; several are merged in order)";
         return false;
     }
-    if (hex2bin && options.output.empty()) {
+    if (noBoards && options.output.empty()) {
         error = "--output is missing (a file, or - for standard output)";
         return false;
     }
@@ -382,6 +399,7 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
     const bool info = command == Command::Info;
     const bool dump = command == Command::Dump || info;
     const bool hex2bin = command == Command::Hex2Bin;
+    const bool recipe = command == Command::Recipe;
 
     Gathered gathered;
     bool onlyFiles = false;
@@ -433,7 +451,11 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
     if (options.help) return true;
 
     if (!FindPart(gathered.partName, !hex2bin, catalogue, options, error)) return false;
-    if (!CheckPortsAndFiles(options, gathered, dump, hex2bin, error)) return false;
+    if (!CheckPortsAndFiles(options, gathered, dump, hex2bin || recipe, error)) return false;
+    if (recipe && options.recipeName.empty()) {
+        error = "--name is missing (the product the recipe is for)";
+        return false;
+    }
     for (const std::string& t : gathered.imageTexts) {
         ImageArg image;
         if (!ParseImage(t, options.part, image, error)) return false;

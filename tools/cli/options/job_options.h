@@ -11,7 +11,8 @@
 
 namespace cli {
 
-enum class Command { Dump, Update, Hex2Bin, Info };
+// Recipe: kelpie recipe make, which takes update's decisions without a board.
+enum class Command { Dump, Update, Hex2Bin, Info, Recipe };
 
 // One image file and where it goes in the code buffer.
 struct ImageArg {
@@ -56,7 +57,10 @@ struct JobOptions {
     bool noLog = false;
     std::string station;
     std::optional<SerialOption> serial;  // update: a number per board
-    std::string output;  // dump: the data file; hex2bin: the binary file ("-" is standard output)
+    std::string output;  // dump: the data file; hex2bin: the binary file; recipe: the recipe ("-" is standard output)
+    std::string recipeFile;     // update --recipe
+    std::string recipeName;     // recipe make --name
+    std::string recipeVersion;  // recipe make --version
     bool help = false;
 };
 

@@ -146,7 +146,8 @@ void ConsoleView::Note(int slot, const std::string& text) {
 void ConsoleView::End(int slot, const std::string& resultText, uint32_t elapsedMs) {
     Live& l = live_.at(size_t(slot));
     l.active = false;
-    MessageLine(slot, l.number, l.operation, resultText, elapsedMs);
+    if (resultNote_.empty()) return MessageLine(slot, l.number, l.operation, resultText, elapsedMs);
+    Line(Header(slot, l.number, l.operation) + resultText + ElapsedText(elapsedMs) + "  [" + resultNote_ + "]");
 }
 
 std::string ConsoleView::LiveText(int slot, uint64_t now) const {

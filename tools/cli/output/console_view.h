@@ -45,6 +45,8 @@ public:
     void Progress(int slot, int percent);
     void Stopping(int slot, bool ignored);
     void End(int slot, const std::string& resultText, uint32_t elapsedMs);
+    // Said after every result line from now on ("recipe not signed").
+    void SetResultNote(std::string note) { resultNote_ = std::move(note); }
     void Note(int slot, const std::string& text);
 
     // Redraws the blinking prompt; call every few milliseconds.
@@ -68,6 +70,7 @@ private:
         uint64_t waitingSince = 0;
     };
 
+    std::string resultNote_;
     std::string Label(int slot) const;
     std::string Header(int slot, uint32_t number, const std::string& operation) const;
     std::string LiveText(int slot, uint64_t now) const;

@@ -34,12 +34,13 @@ void EventStream::Emit(const json::Object& line) {
 }
 
 void EventStream::Start(const std::string& command, const std::string& part, const std::vector<std::string>& ports,
-                        const std::string& imageJson) {
+                        const std::string& imageJson, const std::string& recipeJson) {
     std::vector<std::string> quoted;
     for (const std::string& port : ports) quoted.push_back(json::Quote(port));
     json::Object line = Head("start");
     line.String("command", command).String("part", part).Add("ports", json::Array(quoted));
     if (!imageJson.empty()) line.Add("image", imageJson);
+    if (!recipeJson.empty()) line.Add("recipe", recipeJson);
     Emit(line);
 }
 
@@ -70,7 +71,9 @@ void EventStream::Note(const std::string& port, const std::string& text) {
 
 void EventStream::Result(const json::Object& run) {
     json::Object line = Head("result");
-    Emit(line.Merge(run));
+    line.Merge(run);
+    if (!resultWarning_.empty()) line.String("warning", resultWarning_);
+    Emit(line);
 }
 
 void EventStream::Summary(uint32_t passes, uint32_t failures, uint32_t stopped, int exitStatus) {

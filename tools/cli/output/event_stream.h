@@ -34,7 +34,9 @@ public:
     explicit EventStream(FILE* out);
 
     void Start(const std::string& command, const std::string& part, const std::vector<std::string>& ports,
-               const std::string& imageJson);
+               const std::string& imageJson, const std::string& recipeJson = {});
+    // A warning every result line carries from now on ("recipe not signed").
+    void SetResultWarning(std::string warning) { resultWarning_ = std::move(warning); }
     void Pass(const std::string& port, uint32_t pass);
     void Waiting(const std::string& port);
     void Step(const std::string& port, const std::string& name);
@@ -49,6 +51,7 @@ public:
     static std::string ErrorLine(const std::string& error, int exitStatus);
 
 private:
+    std::string resultWarning_;
     // "v", "t" and "event", to which the caller adds its fields.
     json::Object Head(const char* event) const;
     json::Object PortHead(const char* event, const std::string& port) const;

@@ -22,6 +22,9 @@ inline constexpr int kExitUsage = 64;      // the command line is wrong
 // An image file could not be opened, is a broken HEX file or does not fit; or
 // update was given an empty image.
 inline constexpr int kExitImage = 65;
+// A recipe the station refuses: it cannot be read or is of a newer format,
+// an image is not the file it names, or its signature or key does not hold.
+inline constexpr int kExitRecipe = 66;
 inline constexpr int kExitOutput = 73;     // an output file could not be written
 inline constexpr int kExitInternal = 70;
 // Input or output failed: the log could not serve (no serial number could be

@@ -157,6 +157,7 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
         json::Object doc;
         doc.String("command", report.command).String("part", report.part);
         if (!report.imageJson.empty()) doc.Add("image", report.imageJson);
+        if (!report.recipeJson.empty()) doc.Add("recipe", report.recipeJson);
         doc.Add("runs", json::Array(runs))
             .Add("summary", json::Object()
                                 .Int("passes", total.passes)

@@ -23,6 +23,7 @@ struct JobReport {
     std::vector<LoadRecord> loads;
     std::string imageJson;                         // empty for a dump
     std::vector<std::vector<PassResult>> results;  // per port, in the order of `ports`
+    std::string recipeJson;                        // the recipe run, when one is
 };
 
 // The exit status of one pass.
