@@ -222,9 +222,8 @@ TEST_F(RecipeWindow, ARecipeTheStationMustNotRunChangesNothing) {
         EXPECT_EQ(w.OpenedRecipe(), nullptr);
         ASSERT_EQ(boxes_.size(), 1u);
         const std::string said = platform::Utf16ToUtf8(boxes_[0]);
-        std::string saidInThePane = said;
-        for (size_t at = saidInThePane.find('\n'); at != std::string::npos; at = saidInThePane.find('\n', at + 2))
-            saidInThePane.insert(at, "\r");
+        std::string saidInThePane;  // the pane breaks its lines with CR LF
+        for (const char c : said) saidInThePane += c == '\n' ? std::string("\r\n") : std::string(1, c);
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_NE(Pane().find("Open Recipe =>Fail"), std::string::npos) << Pane();
         EXPECT_NE(Pane().find(saidInThePane), std::string::npos) << "the reason is in the pane too\n" << Pane();

@@ -31,6 +31,7 @@ kelpie_add_windows_gui_test(hexview_control_tests
 kelpie_add_windows_gui_test(window_tests
   SOURCES window/main_window_test.cpp window/select_area_test.cpp window/load_test.cpp windows/about_box_test.cpp
           windows/message_pane_font_test.cpp windows/language_menu_input_test.cpp windows/hex_edit_input_test.cpp
+          window/recipe_window_test.cpp
   LIBS KelpieWindow)
 target_include_directories(window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/window)
 

@@ -90,6 +90,13 @@ start_server
 "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' /f >/dev/null 2>&1
 "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'DejaVu Sans' \
   /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+# The title bar: Wine draws it in its caption font (bold MS Shell Dlg), which
+# finds no Chinese through those links, where Windows draws a Chinese title
+# (the recipe named in the Chinese window) with a face of its own. The caption
+# takes a face with both, at the same size and weight.
+"$WINE" reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v CaptionFont /t REG_BINARY /f \
+  /d F5FFFFFF000000000000000000000000BC0200000000000000000022570065006E005100750061006E005900690020004D006900630072006F0020004800650069000000000000000000000000000000000000000000000000000000 \
+  >/dev/null 2>&1
 # A fresh server, so that every program of the suites starts with them.
 "$WINESERVER" -k >/dev/null 2>&1 || true
 "$WINESERVER" -w

@@ -14,6 +14,7 @@
 #include "support/pattern.h"
 #include "support/temp_dir.h"
 #include "tools/sim/virtual_target.h"
+#include "window/recipe_files.h"
 #include "windows/wine_port.h"
 
 namespace {
@@ -96,6 +97,60 @@ TEST_F(WineWindow, StopWhileWaitingForTheBoardEndsTheJob) {
     EXPECT_NE(run.out.find("Update Target =>Stop"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("button: Update Target"), std::string::npos) << "the button is back\n" << run.out;
     EXPECT_EQ(target.SessionCount(), 0u);
+}
+
+// A signed recipe in the window: it holds what it decided, answers the lock
+// question itself, programs its image, its record names it, and closing it
+// frees the controls again.
+TEST_F(WineWindow, ASignedRecipeRunsUntilItIsClosed) {
+    sim::VirtualTarget target(sim::TargetConfig{});
+    ASSERT_TRUE(target.Ok()) << target.Error();
+    winetest::WinePort com(KELPIE_WINEPREFIX, target.PortPath());
+    ASSERT_FALSE(com.Name().empty());
+    recipetest::RecipeFiles files(dir_.Path());
+    files.TrustIn(dir_.Path());
+    recipes::Recipe bench;
+    bench.name = "bench-310";
+    bench.version = "1.0";
+    bench.part = "RZ-310";
+    bench.images = {files.Image("bench.bin", std::string(image_.begin(), image_.end()), "0x0")};
+    bench.eraseByFileSize = true;
+    bench.lock = true;
+    const std::string recipe = files.Write(bench, "bench.json");
+    const std::string log = dir_.File("window.db");
+    const std::string settings = dir_.File("Setting.ini");
+    // The window starts on RZ-510: the recipe chooses its own part.
+    testsupport::WriteFile(settings, "[Setting]\nLastPartNo=6\n[Log]\nTarget=" + log + "\nStation=window-w\n");
+    const std::string picture = std::string(KELPIE_WINDOWS_BUILD_DIR) + "/screenshots/window_recipe";
+
+    const clitest::Finished run = Drive("recipe", com.Name(), {settings, recipe, picture});
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    const char* const said[] = {
+        "title: norvale Kelpie v1.3.0.1 - recipe bench-310 1.0\n",
+        "held: off off off off off off off off\nclose recipe: on\n",
+        "title in Chinese: norvale Kelpie v1.3.0.1 - 配方 bench-310 1.0\n",
+        "000 - Update Target =>Pass",
+        "held after the job: off off off off off off off off\n",
+        "closed: norvale Kelpie v1.3.0.1 | on on on on on on on on\n",
+        "boxes: 0, insert-area dialogs: 0\n",
+    };
+    for (const char* line : said) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    const std::vector<uint8_t> flash = target.Flash();
+    ASSERT_GE(flash.size(), image_.size());
+    EXPECT_TRUE(std::equal(image_.begin(), image_.end(), flash.begin())) << "the recipe's image is in flash";
+    EXPECT_TRUE(target.Protected()) << "the recipe answered the lock question Yes";
+    for (const char* suffix : {".png", "_chinese.png"}) EXPECT_TRUE(std::filesystem::exists(picture + suffix)) << suffix;
+
+    if (!KELPIE_WINDOWS_RECORDS) return;
+    const clitest::Finished read = clitest::RunKelpie({KELPIE_EXE, "log", "--log", log, "--json"}, options_);
+    ASSERT_EQ(read.ended.status, 0) << read.err;
+    const std::optional<clitest::Json> doc = clitest::ParseJson(read.out);
+    ASSERT_TRUE(doc.has_value()) << read.out;
+    ASSERT_EQ((*doc)["count"].Int(), 1) << read.out;
+    const clitest::Json& named = (*doc)["records"][0]["recipe"];
+    EXPECT_EQ(named["name"].string, "bench-310") << read.out;
+    EXPECT_EQ(named["version"].string, "1.0");
+    EXPECT_EQ(named["sha256"].string, recipes::RecipeHash(bench));
 }
 
 // A port that goes away mid-update is not here: Wine reports no error when
