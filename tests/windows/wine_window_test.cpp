@@ -134,7 +134,10 @@ TEST_F(WineWindow, ASignedRecipeRunsUntilItIsClosed) {
         "closed: norvale Kelpie v1.3.0.1 | on on on on on on on on\n",
         "boxes: 0, insert-area dialogs: 0\n",
     };
-    for (const char* line : said) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    std::string out;  // its lines end in CR LF
+    for (const char c : run.out)
+        if (c != '\r') out += c;
+    for (const char* line : said) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     const std::vector<uint8_t> flash = target.Flash();
     ASSERT_GE(flash.size(), image_.size());
     EXPECT_TRUE(std::equal(image_.begin(), image_.end(), flash.begin())) << "the recipe's image is in flash";
