@@ -18,6 +18,9 @@ struct RecipeStamp {
     std::string name;
     std::string version;
     std::string sha256;  // of the recipe's canonical form
+    // KelpieUpdate's flags the recipe asks for (verify, blank blocks left
+    // out); 0 without a recipe, when an update is UpdateMCU as it always was.
+    uint32_t updateFlags = 0;
 };
 
 // One pass of a job, as its production record needs it.

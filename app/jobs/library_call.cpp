@@ -9,8 +9,15 @@ int CallDumpInfo(LibraryCall& call, JobRequest& job) {
     return 0;
 }
 
-int CallUpdateMCU(LibraryCall& call, JobRequest& job) {
-    call.Finish(UpdateMCU(&job));
+int CallUpdateMCU(LibraryCall& call, JobRequest& job, uint32_t updateFlags) {
+    if (updateFlags == 0) {
+        call.Finish(UpdateMCU(&job));
+        return 0;
+    }
+    KelpieUpdateOptions options{};
+    options.size = sizeof options;
+    options.flags = updateFlags;
+    call.Finish(KelpieUpdate(&job, &options));
     return 0;
 }
 
@@ -25,8 +32,8 @@ void LibraryCall::StartDumpInfo(JobRequest& job) {
     Start([this, &job] { CallDumpInfo(*this, job); });
 }
 
-void LibraryCall::StartUpdateMCU(JobRequest& job) {
-    Start([this, &job] { CallUpdateMCU(*this, job); });
+void LibraryCall::StartUpdateMCU(JobRequest& job, uint32_t updateFlags) {
+    Start([this, &job, updateFlags] { CallUpdateMCU(*this, job, updateFlags); });
 }
 
 void LibraryCall::Finish(int32_t result) {

@@ -22,7 +22,8 @@ public:
 
     // Sets the running flag, then starts CallDumpInfo / CallUpdateMCU.
     void StartDumpInfo(JobRequest& job);
-    void StartUpdateMCU(JobRequest& job);
+    // With `updateFlags` (KelpieUpdate's), KelpieUpdate instead.
+    void StartUpdateMCU(JobRequest& job, uint32_t updateFlags = 0);
 
     bool Running() const;
     // Waits until the call has ended or `timeout` has passed; true when it has ended.
@@ -48,6 +49,6 @@ private:
 
 // The inner threads: each makes its call with the window's request block.
 int CallDumpInfo(LibraryCall& call, JobRequest& job);
-int CallUpdateMCU(LibraryCall& call, JobRequest& job);
+int CallUpdateMCU(LibraryCall& call, JobRequest& job, uint32_t updateFlags = 0);
 
 }  // namespace kelpie

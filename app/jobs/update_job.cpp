@@ -114,7 +114,7 @@ int UpdateJob(JobRunner& runner, bool repeatUpdate) {
         begun.files = files;
         const std::string recordId = host.BeginRecord(begun);
         const PassStep step(&job);
-        call.StartUpdateMCU(job);
+        call.StartUpdateMCU(job, settings.recipe.updateFlags);
         while (call.Running()) {
             if (ProgressOf(job) == -1)
                 RunPromptCycle(host, call, PromptEntry(settings.part));

@@ -77,16 +77,20 @@ std::string CKelpie_APDlg::BeginRecord(const JobPassFacts& facts) {
     return records_ ? records_->Begin(facts) : std::string();
 }
 
-bool CKelpie_APDlg::OnInitDialog() {
-    BuildMenu();
+void CKelpie_APDlg::OpenRecords(const LogSettings& log) {
     // Trouble with the records is said in the message pane, once per kind;
     // the jobs go on whatever it is.
-    records_ = WindowRecords::FromSettings(settings_.Log(), [this, alive = alive_](const records::Trouble& trouble) {
+    records_ = WindowRecords::FromSettings(log, [this, alive = alive_](const records::Trouble& trouble) {
         ui::PostToUiThread([this, alive, trouble] {
             if (alive->load())
                 AppendMessage(platform::Utf8ToUtf16(RecordsTroubleText(trouble, language_)) + u"\r\n");
         });
     });
+}
+
+bool CKelpie_APDlg::OnInitDialog() {
+    BuildMenu();
+    OpenRecords(settings_.Log());
     // The library's questions come up as boxes of this window.
     libraryQuestions_ = std::make_unique<LibraryQuestions>(*this, [this] { return language_; });
     PictureSetImage(IDC_BANNER, BannerImage());

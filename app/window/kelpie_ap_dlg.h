@@ -37,6 +37,8 @@ public:
     ~CKelpie_APDlg() override;
 
     bool OnInitDialog() override;
+    // The records go where `log` says from now on.
+    void OpenRecords(const LogSettings& log);
     bool OnCommand(int id, uint16_t code) override;
     void OnSysCommand(int id) override;
     void OnCancel() override;  // the close box and Esc: the Exit path

@@ -29,7 +29,9 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 
 RecipeStamp CKelpie_APDlg::RunningRecipe() const {
     if (!recipe_) return {};
-    return {recipe_->recipe.name, recipe_->recipe.version, recipe_->hash};
+    const uint32_t flags = (recipe_->recipe.verify ? KelpieUpdateVerify : 0u) |
+                           (recipe_->recipe.skipBlank ? KelpieUpdateSkipBlank : 0u);
+    return {recipe_->recipe.name, recipe_->recipe.version, recipe_->hash, flags};
 }
 
 void CKelpie_APDlg::OpenRecipe(const std::string& path) {
@@ -86,6 +88,17 @@ void CKelpie_APDlg::TakeRecipe(RecipePlan plan) {
                    plan.modeFlags & ModeExternalRstnColdReset ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     job_.modeFlags = uint8_t((job_.modeFlags & ~(ModeEraseByFileSize | ModeExternalRstnColdReset)) | plan.modeFlags);
     if (libraryQuestions_) libraryQuestions_->AnswerLockQuestion(plan.recipe.lock);
+    // The recipe's log, where it names one, keeps the records while it is open.
+    const bool ownLog = !plan.recipe.log.empty();
+    const bool hadLog = recipe_ && !recipe_->recipe.log.empty();
+    if (ownLog) {
+        LogSettings log = settings_.Log();
+        log.enabled = true;
+        log.target = plan.recipe.log;
+        OpenRecords(log);
+    } else if (hadLog) {
+        OpenRecords(settings_.Log());
+    }
     recipe_ = std::move(plan);
     ShowRecipeImages();
     EnableControl(IDC_UPDATE, true);
@@ -116,7 +129,9 @@ void CKelpie_APDlg::CloseRecipe() {
     if (!recipe_ || jobs_.Busy()) return;
     const std::u16string closed =
         RecipeWindowTextFill(recipe_text::Closed, language_, {recipe_->recipe.name, recipe_->recipe.version});
+    const bool ownLog = !recipe_->recipe.log.empty();
     recipe_.reset();
+    if (ownLog) OpenRecords(settings_.Log());
     if (libraryQuestions_) libraryQuestions_->AnswerLockQuestion(std::nullopt);
     EnableJobControls(true);
     SetWindowText(WindowTitle(language_));

@@ -112,3 +112,39 @@ TEST_F(RecipeJob, AfterDumpInfoUpdateProgramsTheRecipesImagesAndLocksAsItSays) {
 
 }  // namespace
 }  // namespace job_test
+
+namespace job_test {
+namespace {
+
+using namespace recipetest;
+
+// A recipe that verifies has the window verify: a flash bit that will not
+// program is found, where the window's own Update would pass it; and the
+// recipe's log keeps the record.
+TEST_F(RecipeJob, ARecipeThatVerifiesFindsAFlashThatDoesNotHoldTheImage) {
+    const std::vector<uint8_t> image = LineImage();
+    const size_t at = size_t(std::find_if(image.begin(), image.end(), [](uint8_t b) { return (b & 1) == 0; }) -
+                             image.begin());
+    ASSERT_LT(at, image.size());
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    config.flashStuckBit = uint32_t(at * 8);
+    StartTarget(config);
+    Open("RZ-510", {}, "[Log]\nEnabled=0\n");
+    RecipeFiles files(dir_.Path());
+    files.TrustIn(dir_.Path());
+    recipes::Recipe line = LineRecipe(files);
+    line.verify = true;
+    // The recipe names the log, where the station keeps none.
+    line.log = dir_.File("recipe.db");
+    ChooseInLoad(files.Write(line, "line.json"));
+    RunJob(IDC_UPDATE);
+    EXPECT_NE(Pane().find("001 - Update Target =>Verify error"), std::string::npos) << Pane();
+    const std::vector<records::Record> kept = Kept(dir_.File("recipe.db"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].resultName, "ResultVerifyFailed");
+    EXPECT_EQ(kept[0].recipeName, "line-510");
+}
+
+}  // namespace
+}  // namespace job_test
