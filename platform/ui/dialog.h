@@ -132,6 +132,11 @@ public:
 
 private:
     bool CreateWindowAndInit(bool modal);
+    // Each backend's part of DoModal and Create (dialog_run.cpp), and the
+    // token posted commands check: it expires with the window.
+    void RunModalLoop();
+    void ShowModeless();
+    std::weak_ptr<char> AliveToken() const;
 
     DialogTemplate template_;
     Dialog* parent_;

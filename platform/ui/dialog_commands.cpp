@@ -1,5 +1,8 @@
 // Command routing of dialogs: the part that needs no toolkit.
+#include <memory>
+
 #include "platform/ui/dialog.h"
+#include "platform/ui/ui_thread.h"
 
 namespace ui {
 
@@ -26,5 +29,12 @@ bool Dialog::OnCommand(int id, uint16_t code) {
 }
 
 void Dialog::SendCommand(int id, uint16_t code) { OnCommand(id, code); }
+
+void Dialog::PostCommand(int id, uint16_t code) {
+    std::weak_ptr<char> alive = AliveToken();
+    PostToUiThread([this, alive, id, code] {
+        if (!alive.expired()) SendCommand(id, code);
+    });
+}
 
 }  // namespace ui

@@ -3,7 +3,7 @@
 namespace ui {
 
 RecordingSurface::RecordingSurface(Rect paintRect, Measure measure)
-    : paintRect_(paintRect), clip_(paintRect), measure_(std::move(measure)) {
+    : CellSurface(paintRect), clip_(paintRect), measure_(std::move(measure)) {
     if (!measure_) measure_ = [](const Font& f) { return MeasureFont(f); };
 }
 
@@ -16,31 +16,15 @@ void RecordingSurface::FillRect(const Rect& rect, Color color) {
     ops_.push_back(op);
 }
 
-void RecordingSurface::SetClip(const Rect& rect) { clip_ = rect.Intersected(paintRect_); }
-
-void RecordingSurface::ClearClip() { clip_ = paintRect_; }
-
-void RecordingSurface::SelectFont(const Font& font) { font_ = font; }
-
-FontMetrics RecordingSurface::Metrics() const { return measure_(font_); }
-
-void RecordingSurface::DrawText(Point origin, std::string_view latin1, Color text) {
-    AddText(origin, latin1, text, 0, false);
-}
-
-void RecordingSurface::DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) {
-    AddText(origin, latin1, text, back, true);
-}
-
-void RecordingSurface::AddText(Point origin, std::string_view latin1, Color text, Color back, bool opaque) {
+void RecordingSurface::DrawCells(Point origin, std::string_view latin1, Color text, const Color* back) {
     const FontMetrics m = Metrics();
     PaintOp op;
     op.kind = PaintOp::Kind::Text;
     // Fixed-pitch fonts are all the layer promises here, so the box is exact for them.
     op.rect = {origin.x, origin.y, origin.x + int(latin1.size()) * m.zeroAdvance, origin.y + m.height};
     op.color = text;
-    op.back = back;
-    op.opaque = opaque;
+    op.back = back ? *back : 0;
+    op.opaque = back != nullptr;
     op.text = std::string(latin1);
     op.clip = clip_;
     ops_.push_back(op);

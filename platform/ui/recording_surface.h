@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/paint_surface.h"
+#include "platform/ui/cell_surface.h"
 
 namespace ui {
 
@@ -21,21 +21,13 @@ struct PaintOp {
     Rect clip;          // the clip in force (the paint rectangle when none was set)
 };
 
-class RecordingSurface : public PaintSurface {
+class RecordingSurface : public CellSurface {
 public:
     using Measure = std::function<FontMetrics(const Font&)>;
     // Without a measure function the system's fonts are measured.
     explicit RecordingSurface(Rect paintRect, Measure measure = {});
 
-    Rect PaintRect() const override { return paintRect_; }
     void FillRect(const Rect& rect, Color color) override;
-    void SetClip(const Rect& rect) override;
-    void ClearClip() override;
-    void SelectFont(const Font& font) override;
-    const Font& SelectedFont() const override { return font_; }
-    FontMetrics Metrics() const override;
-    void DrawText(Point origin, std::string_view latin1, Color text) override;
-    void DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) override;
 
     const std::vector<PaintOp>& Ops() const { return ops_; }
     std::vector<PaintOp> Texts() const;
@@ -44,12 +36,13 @@ public:
     size_t TextCallCount() const;
 
 private:
-    void AddText(Point origin, std::string_view latin1, Color text, Color back, bool opaque);
+    void ApplyClip(const Rect& clip) override { clip_ = clip; }
+    void UseFont(const Font&) override {}
+    FontMetrics MetricsOf(const Font& font) const override { return measure_(font); }
+    void DrawCells(Point origin, std::string_view latin1, Color text, const Color* back) override;
 
-    Rect paintRect_;
     Rect clip_;
     Measure measure_;
-    Font font_;
     std::vector<PaintOp> ops_;
 };
 

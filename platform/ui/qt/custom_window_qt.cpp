@@ -6,7 +6,6 @@
 #include <QStyleHints>
 
 #include "platform/ui/custom_window.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/painter_surface.h"
 #include "platform/ui/qt/window_impl.h"
@@ -218,15 +217,7 @@ void CustomWindow::Impl::Relayout() {
     hbar.widget->setGeometry(area.x(), area.y() + h, w, extent);
     vbar.widget->setHidden(!vbar.shown);
     hbar.widget->setHidden(!hbar.shown);
-    const Size now{w, h};
-    if (now != client) {
-        client = now;
-        DispatchSize();
-    }
-}
-
-void CustomWindow::Impl::DispatchSize() {
-    sizeDispatch.Run([this] { owner.OnSize(client); }, [this] { return Created(); });
+    SetClient({w, h});
 }
 
 void CustomWindow::Impl::HostGone() {
@@ -293,6 +284,8 @@ void CustomWindow::Impl::InputBegin(Qt::KeyboardModifiers m) {
     inputModifiers = qt::FromQModifiers(m);
 }
 
+detail::WindowState& detail::StateOf(const CustomWindow& window) { return *window.impl(); }
+
 CustomWindow::CustomWindow() : impl_(std::make_unique<Impl>(*this)) {}
 
 CustomWindow::~CustomWindow() {
@@ -309,21 +302,9 @@ bool CustomWindow::CreateTopLevel(const std::u16string& title, Size clientSize) 
     return true;
 }
 
-bool CustomWindow::IsCreated() const { return impl_->Created(); }
-
-void CustomWindow::Destroy() {
-    if (!impl_->Created()) return;
-    OnDestroy();
-    impl_->destroying = true;
-    delete impl_->host.data();
-    impl_->destroying = false;
-}
-
 void CustomWindow::Show() {
     if (impl_->Created()) impl_->host->show();
 }
-
-int CustomWindow::ControlId() const { return impl_->id; }
 
 void CustomWindow::Invalidate() {
     if (impl_->canvas) impl_->canvas->update();
@@ -332,8 +313,6 @@ void CustomWindow::Invalidate() {
 void CustomWindow::UpdateNow() {
     if (impl_->canvas) impl_->canvas->repaint();
 }
-
-Size CustomWindow::ClientSize() const { return impl_->client; }
 
 void CustomWindow::CreateCaret(int width, int height) {
     const QRect old = impl_->CaretRect();
@@ -374,11 +353,6 @@ void CustomWindow::DestroyCaret() {
     impl_->RestartBlink();
 }
 
-void CustomWindow::SetScrollInfo(ScrollBar bar, const ScrollInfo& info) {
-    impl_->BarOf(bar).info = info;
-    impl_->ApplyBar(bar);
-}
-
 void CustomWindow::SetScrollPos(ScrollBar bar, int pos) {
     auto& b = impl_->BarOf(bar);
     b.info.pos = pos;
@@ -393,11 +367,6 @@ void CustomWindow::ShowScrollBar(ScrollBar bar, bool show) {
     if (b.shown == show) return;
     b.shown = show;
     impl_->Relayout();
-}
-
-void CustomWindow::EnableScrollBar(ScrollBar bar, bool enable) {
-    impl_->BarOf(bar).enabled = enable;
-    impl_->ApplyBar(bar);
 }
 
 int CustomWindow::ScrollTrackPos(ScrollBar bar) const {
@@ -422,7 +391,6 @@ void CustomWindow::KillTimer(uint32_t id) {
 // down in; capture here is the window's own record of wanting that.
 void CustomWindow::SetCapture() { impl_->capture = true; }
 void CustomWindow::ReleaseCapture() { impl_->capture = false; }
-bool CustomWindow::HasCapture() const { return impl_->capture; }
 
 void CustomWindow::SetFocus() {
     if (impl_->canvas) impl_->canvas->setFocus(Qt::OtherFocusReason);
@@ -449,17 +417,6 @@ Size CustomWindow::DragSize() {
 
 void CustomWindow::PostPrivateMessage(uint32_t message, intptr_t param) {
     if (impl_->canvas) QCoreApplication::postEvent(impl_->canvas, new qt::PrivateMessageEvent(message, param));
-}
-
-void CustomWindow::NotifyParent(uint16_t code) {
-    if (impl_->dialog)
-        impl_->dialog->SendCommand(impl_->id, code);
-    else if (impl_->listener)
-        impl_->listener(impl_->id, code);
-}
-
-void CustomWindow::SetParentListener(std::function<void(int id, uint16_t code)> listener) {
-    impl_->listener = std::move(listener);
 }
 
 }  // namespace ui

@@ -21,7 +21,6 @@
 #include "platform/ui/custom_window.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit_text.h"
-#include "platform/ui/prompts.h"
 #include "platform/ui/qt/convert.h"
 #include "platform/ui/qt/dialog_impl.h"
 #include "platform/ui/qt/window_impl.h"
@@ -304,30 +303,11 @@ bool Dialog::CreateWindowAndInit(bool modal) {
     return true;
 }
 
-int Dialog::DoModal() {
-    if (!CreateWindowAndInit(true)) return -1;
-    ended_ = false;
-    if (HasPromptResponder()) {
-        // The test's answer runs inside the dialog's own loop, like a person would.
-        std::weak_ptr<char> alive = impl_->alive;
-        PostToUiThread([this, alive] {
-            if (alive.expired() || ended_) return;
-            detail::AnswerDialogPrompt(*this);
-            if (!alive.expired() && !ended_) EndDialog(IDCANCEL);
-        });
-    }
-    if (!ended_) impl_->window->exec();
-    const int result = result_;
-    Destroy();
-    return result;
-}
+void Dialog::RunModalLoop() { impl_->window->exec(); }
 
-bool Dialog::Create() {
-    if (!CreateWindowAndInit(false)) return false;
-    ended_ = false;
-    impl_->window->show();
-    return true;
-}
+void Dialog::ShowModeless() { impl_->window->show(); }
+
+std::weak_ptr<char> Dialog::AliveToken() const { return impl_->alive; }
 
 void Dialog::Destroy() {
     impl_->alive.reset();
@@ -352,13 +332,6 @@ void Dialog::EndDialog(int result) {
         impl_->window->done(result);
     else
         impl_->window->hide();
-}
-
-void Dialog::PostCommand(int id, uint16_t code) {
-    std::weak_ptr<char> alive = impl_->alive;
-    PostToUiThread([this, alive, id, code] {
-        if (!alive.expired()) SendCommand(id, code);
-    });
 }
 
 void Dialog::SetWindowText(const std::u16string& text) {

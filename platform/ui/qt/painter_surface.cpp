@@ -22,8 +22,8 @@ const QRawFont& RawFontOf(const Font& font) {
 
 }  // namespace
 
-PainterSurface::PainterSurface(QPainter& painter, Rect paintRect) : painter_(painter), paintRect_(paintRect) {
-    painter_.setClipRect(ToQ(paintRect_));
+PainterSurface::PainterSurface(QPainter& painter, Rect paintRect) : CellSurface(paintRect), painter_(painter) {
+    ClearClip();
     SelectFont(SystemFixedFont());
 }
 
@@ -31,43 +31,36 @@ void PainterSurface::FillRect(const Rect& rect, Color color) {
     if (!rect.IsEmpty()) painter_.fillRect(ToQ(rect), ToQColor(color));
 }
 
-void PainterSurface::SetClip(const Rect& rect) { painter_.setClipRect(ToQ(rect.Intersected(paintRect_))); }
+void PainterSurface::ApplyClip(const Rect& clip) { painter_.setClipRect(ToQ(clip)); }
 
-void PainterSurface::ClearClip() { painter_.setClipRect(ToQ(paintRect_)); }
-
-void PainterSurface::SelectFont(const Font& font) {
-    font_ = font;
+void PainterSurface::UseFont(const Font& font) {
     painter_.setFont(ToQFont(font));
-    metrics_ = MeasureFont(font);
     raw_ = RawFontOf(font);
 }
 
 // Characters sit in cells of the whole-pixel advance of '0', the grid layouts are
 // computed on; the font's own fractional advance would drift across a long row.
-void PainterSurface::DrawCells(Point origin, std::string_view latin1, Color text) {
+void PainterSurface::DrawCells(Point origin, std::string_view latin1, Color text, const Color* back) {
+    const FontMetrics m = Metrics();
+    if (back) {
+        const int width = int(latin1.size()) * m.zeroAdvance;
+        painter_.fillRect(QRect(origin.x, origin.y, width, m.height), ToQColor(*back));
+    }
     const QString s = QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
     if (!raw_.isValid()) {
         painter_.setPen(ToQColor(text));
-        painter_.drawText(QPoint(origin.x, origin.y + metrics_.ascent), s);
+        painter_.drawText(QPoint(origin.x, origin.y + m.ascent), s);
         return;
     }
     const QList<quint32> glyphs = raw_.glyphIndexesForString(s);
     QList<QPointF> positions(glyphs.size());
-    for (qsizetype i = 0; i < glyphs.size(); ++i) positions[i] = QPointF(double(i * metrics_.zeroAdvance), 0.0);
+    for (qsizetype i = 0; i < glyphs.size(); ++i) positions[i] = QPointF(double(i * m.zeroAdvance), 0.0);
     QGlyphRun run;
     run.setRawFont(raw_);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     painter_.setPen(ToQColor(text));
-    painter_.drawGlyphRun(QPointF(origin.x, origin.y + metrics_.ascent), run);
-}
-
-void PainterSurface::DrawText(Point origin, std::string_view latin1, Color text) { DrawCells(origin, latin1, text); }
-
-void PainterSurface::DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) {
-    const int width = int(latin1.size()) * metrics_.zeroAdvance;
-    painter_.fillRect(QRect(origin.x, origin.y, width, metrics_.height), ToQColor(back));
-    DrawCells(origin, latin1, text);
+    painter_.drawGlyphRun(QPointF(origin.x, origin.y + m.ascent), run);
 }
 
 }  // namespace ui::qt

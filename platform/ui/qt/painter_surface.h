@@ -4,32 +4,23 @@
 #include <QPainter>
 #include <QRawFont>
 
-#include "platform/ui/paint_surface.h"
+#include "platform/ui/cell_surface.h"
 
 namespace ui::qt {
 
-class PainterSurface : public PaintSurface {
+class PainterSurface : public CellSurface {
 public:
     PainterSurface(QPainter& painter, Rect paintRect);
 
-    Rect PaintRect() const override { return paintRect_; }
     void FillRect(const Rect& rect, Color color) override;
-    void SetClip(const Rect& rect) override;
-    void ClearClip() override;
-    void SelectFont(const Font& font) override;
-    const Font& SelectedFont() const override { return font_; }
-    FontMetrics Metrics() const override { return metrics_; }
-    void DrawText(Point origin, std::string_view latin1, Color text) override;
-    void DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) override;
 
 private:
-    void DrawCells(Point origin, std::string_view latin1, Color text);
+    void ApplyClip(const Rect& clip) override;
+    void UseFont(const Font& font) override;
+    void DrawCells(Point origin, std::string_view latin1, Color text, const Color* back) override;
 
     QPainter& painter_;
     QRawFont raw_;
-    Rect paintRect_;
-    Font font_;
-    FontMetrics metrics_;
 };
 
 }  // namespace ui::qt

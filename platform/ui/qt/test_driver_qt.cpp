@@ -170,11 +170,6 @@ bool FireTimer(CustomWindow& window, uint32_t id) {
     return true;
 }
 
-CaretState Caret(CustomWindow& window) {
-    auto* impl = window.impl();
-    return {impl->caretExists, impl->caretExists && impl->caretShown, impl->caret};
-}
-
 void SetCaretBlinking(bool blinking) { qt::CaretBlinking() = blinking; }
 
 ScrollBarState ScrollBarOf(CustomWindow& window, ScrollBar bar) {
@@ -206,13 +201,6 @@ void DragScrollThumb(CustomWindow& window, ScrollBar bar, int pos) {
     w->setSliderDown(true);
     w->setSliderPosition(pos);
     w->setSliderDown(false);
-}
-
-RecordingSurface RecordPaint(CustomWindow& window, std::optional<Rect> rect) {
-    RecordingSurface surface(rect.value_or(window.ClientRect()));
-    surface.SelectFont(SystemFixedFont());
-    window.OnPaint(surface);
-    return surface;
 }
 
 void RenderOffscreen(CustomWindow& window) {

@@ -9,16 +9,12 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 
 #include "platform/ui/custom_window.h"
-#include "platform/ui/size_dispatch.h"
+#include "platform/ui/window_state.h"
 
 namespace ui {
-
-class Dialog;
-
 namespace qt {
 
 class WindowCanvas;
@@ -61,54 +57,39 @@ private:
 }  // namespace qt
 }  // namespace ui
 
-struct ui::CustomWindow::Impl {
-    struct Bar {
+struct ui::CustomWindow::Impl final : detail::WindowState {
+    struct Bar : WindowState::Bar {
         QScrollBar* widget = nullptr;
-        ScrollInfo info;
-        bool shown = false;
-        bool enabled = true;
     };
 
-    explicit Impl(CustomWindow& owner) : owner(owner) {}
+    explicit Impl(CustomWindow& owner) : WindowState(owner) {}
 
-    bool Created() const { return !host.isNull(); }
+    bool Created() const override { return !host.isNull(); }
+    void DestroySystemWindow() override { delete host.data(); }
     void Build(QWidget* parent);
     void ConnectBar(ScrollBar which);
     void Relayout();
-    void DispatchSize();
     void HostGone();
     void RenderInto(const QRect& rect);  // paints the owner into the off-screen image
     void UpdateCaretArea(const QRect& old);
     QRect CaretRect() const;
     bool CaretDrawn() const;
     void RestartBlink();
-    Bar& BarOf(ScrollBar which) { return which == ScrollBar::Vertical ? vbar : hbar; }
-    void ApplyBar(ScrollBar which);
+    Bar& BarOf(ScrollBar which) override { return which == ScrollBar::Vertical ? vbar : hbar; }
+    void ApplyBar(ScrollBar which) override;
     void InputBegin(Qt::KeyboardModifiers m);
     void InputEnd() { inInput = false; }
 
-    CustomWindow& owner;
     QPointer<qt::WindowHost> host;
     qt::WindowCanvas* canvas = nullptr;
     Bar vbar, hbar;
-    Size client;
-    detail::SizeDispatch sizeDispatch;
-    bool destroying = false;
-
-    Dialog* dialog = nullptr;
-    int id = 0;
-    std::function<void(int, uint16_t)> listener;
 
     QImage image;
 
-    bool caretExists = false;
-    bool caretShown = false;
     bool caretPhaseOn = true;
-    Rect caret;  // position and size
     QBasicTimer blink;
 
     std::map<uint32_t, int> timers;  // our id -> Qt's id
-    bool capture = false;
     bool inInput = false;
     Modifiers inputModifiers = ModNone;
 };

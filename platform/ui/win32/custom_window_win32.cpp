@@ -86,15 +86,7 @@ void CustomWindow::Impl::Resync() {
     if (!hwnd) return;
     RECT r{};
     GetClientRect(hwnd, &r);
-    const Size now{int(r.right), int(r.bottom)};
-    if (now != client) {
-        client = now;
-        DispatchSize();
-    }
-}
-
-void CustomWindow::Impl::DispatchSize() {
-    sizeDispatch.Run([this] { owner.OnSize(client); }, [this] { return Created(); });
+    SetClient({int(r.right), int(r.bottom)});
 }
 
 void CustomWindow::Impl::Gone() {
@@ -312,6 +304,8 @@ LRESULT CustomWindow::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+detail::WindowState& detail::StateOf(const CustomWindow& window) { return *window.impl(); }
+
 CustomWindow::CustomWindow() : impl_(std::make_unique<Impl>(*this)) {}
 
 CustomWindow::~CustomWindow() {
@@ -331,21 +325,9 @@ bool CustomWindow::CreateTopLevel(const std::u16string& title, Size clientSize) 
     return true;
 }
 
-bool CustomWindow::IsCreated() const { return impl_->Created(); }
-
-void CustomWindow::Destroy() {
-    if (!impl_->Created()) return;
-    OnDestroy();
-    impl_->destroying = true;
-    DestroyWindow(impl_->hwnd);
-    impl_->destroying = false;
-}
-
 void CustomWindow::Show() {
     if (impl_->hwnd) ShowWindow(impl_->hwnd, SW_SHOW);
 }
-
-int CustomWindow::ControlId() const { return impl_->id; }
 
 void CustomWindow::Invalidate() {
     if (impl_->hwnd) InvalidateRect(impl_->hwnd, nullptr, FALSE);
@@ -354,8 +336,6 @@ void CustomWindow::Invalidate() {
 void CustomWindow::UpdateNow() {
     if (impl_->hwnd) UpdateWindow(impl_->hwnd);
 }
-
-Size CustomWindow::ClientSize() const { return impl_->client; }
 
 void CustomWindow::CreateCaret(int width, int height) {
     impl_->caretExists = true;
@@ -389,11 +369,6 @@ void CustomWindow::DestroyCaret() {
     impl_->SyncSystemCaret();
 }
 
-void CustomWindow::SetScrollInfo(ScrollBar bar, const ScrollInfo& info) {
-    impl_->BarOf(bar).info = info;
-    impl_->ApplyBar(bar);
-}
-
 void CustomWindow::SetScrollPos(ScrollBar bar, int pos) {
     auto& b = impl_->BarOf(bar);
     b.info.pos = pos;
@@ -408,11 +383,6 @@ void CustomWindow::ShowScrollBar(ScrollBar bar, bool show) {
     ::ShowScrollBar(impl_->hwnd, Impl::SbOf(bar), show);
     impl_->ApplyBar(bar);
     impl_->Resync();
-}
-
-void CustomWindow::EnableScrollBar(ScrollBar bar, bool enable) {
-    impl_->BarOf(bar).enabled = enable;
-    impl_->ApplyBar(bar);
 }
 
 int CustomWindow::ScrollTrackPos(ScrollBar bar) const {
@@ -443,8 +413,6 @@ void CustomWindow::ReleaseCapture() {
     if (had && impl_->hwnd && GetCapture() == impl_->hwnd) ::ReleaseCapture();
 }
 
-bool CustomWindow::HasCapture() const { return impl_->capture; }
-
 void CustomWindow::SetFocus() {
     if (impl_->hwnd) ::SetFocus(impl_->hwnd);
 }
@@ -467,15 +435,6 @@ Size CustomWindow::DragSize() { return {GetSystemMetrics(SM_CXDRAG), GetSystemMe
 
 void CustomWindow::PostPrivateMessage(uint32_t message, intptr_t param) {
     if (impl_->hwnd) PostMessageW(impl_->hwnd, win32::kPrivateMessage, WPARAM(message), LPARAM(param));
-}
-
-void CustomWindow::NotifyParent(uint16_t code) {
-    if (impl_->dialog) impl_->dialog->SendCommand(impl_->id, code);
-    else if (impl_->listener) impl_->listener(impl_->id, code);
-}
-
-void CustomWindow::SetParentListener(std::function<void(int id, uint16_t code)> listener) {
-    impl_->listener = std::move(listener);
 }
 
 }  // namespace ui

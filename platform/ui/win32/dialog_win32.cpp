@@ -6,7 +6,6 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit_text.h"
 #include "platform/ui/font.h"
-#include "platform/ui/prompts.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/win32/dialog_impl.h"
 #include "platform/ui/win32/image_win32.h"
@@ -408,45 +407,26 @@ bool Dialog::CreateWindowAndInit(bool modal) {
     return true;
 }
 
-int Dialog::DoModal() {
-    if (!CreateWindowAndInit(true)) return -1;
-    ended_ = false;
-    if (HasPromptResponder()) {
-        // The test's answer runs inside the dialog's own loop, like a person would.
-        std::weak_ptr<char> alive = impl_->alive;
-        PostToUiThread([this, alive] {
-            if (alive.expired() || ended_) return;
-            detail::AnswerDialogPrompt(*this);
-            if (!alive.expired() && !ended_) EndDialog(IDCANCEL);
-        });
-    }
-    if (!ended_) {
-        if (impl_->ownerWindow) EnableWindow(impl_->ownerWindow, FALSE);
-        ShowWindow(impl_->hwnd, SW_SHOW);
-        MSG msg;
-        while (!ended_ && impl_->hwnd) {
-            const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-            if (got <= 0) {
-                PostQuitMessage(int(msg.wParam));  // the outer loop ends too
-                break;
-            }
-            win32::DispatchOne(msg);
+void Dialog::RunModalLoop() {
+    if (impl_->ownerWindow) EnableWindow(impl_->ownerWindow, FALSE);
+    ShowWindow(impl_->hwnd, SW_SHOW);
+    MSG msg;
+    while (!ended_ && impl_->hwnd) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            PostQuitMessage(int(msg.wParam));  // the outer loop ends too
+            break;
         }
-        // The owner comes back before the dialog goes, so it gets the activation.
-        if (impl_->ownerWindow) EnableWindow(impl_->ownerWindow, TRUE);
-        if (impl_->hwnd) ShowWindow(impl_->hwnd, SW_HIDE);
+        win32::DispatchOne(msg);
     }
-    const int result = result_;
-    Destroy();
-    return result;
+    // The owner comes back before the dialog goes, so it gets the activation.
+    if (impl_->ownerWindow) EnableWindow(impl_->ownerWindow, TRUE);
+    if (impl_->hwnd) ShowWindow(impl_->hwnd, SW_HIDE);
 }
 
-bool Dialog::Create() {
-    if (!CreateWindowAndInit(false)) return false;
-    ended_ = false;
-    ShowWindow(impl_->hwnd, SW_SHOW);
-    return true;
-}
+void Dialog::ShowModeless() { ShowWindow(impl_->hwnd, SW_SHOW); }
+
+std::weak_ptr<char> Dialog::AliveToken() const { return impl_->alive; }
 
 void Dialog::Destroy() { impl_->Teardown(); }
 
@@ -460,13 +440,6 @@ void Dialog::EndDialog(int result) {
     if (!impl_->hwnd) return;
     if (impl_->modal) PostMessageW(impl_->hwnd, WM_NULL, 0, 0);  // wakes the loop
     else ShowWindow(impl_->hwnd, SW_HIDE);
-}
-
-void Dialog::PostCommand(int id, uint16_t code) {
-    std::weak_ptr<char> alive = impl_->alive;
-    PostToUiThread([this, alive, id, code] {
-        if (!alive.expired()) SendCommand(id, code);
-    });
 }
 
 void Dialog::SetWindowText(const std::u16string& text) {

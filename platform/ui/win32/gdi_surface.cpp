@@ -7,7 +7,7 @@
 
 namespace ui::win32 {
 
-GdiSurface::GdiSurface(HDC dc, Rect paintRect) : dc_(dc), paintRect_(paintRect) {
+GdiSurface::GdiSurface(HDC dc, Rect paintRect) : CellSurface(paintRect), dc_(dc) {
     savedDc_ = SaveDC(dc_);
     ClearClip();
     SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
@@ -23,30 +23,24 @@ void GdiSurface::FillRect(const Rect& rect, Color color) {
     ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
-void GdiSurface::SetClip(const Rect& rect) {
-    const Rect r = rect.Intersected(paintRect_);
+void GdiSurface::ApplyClip(const Rect& r) {
     HRGN rgn = CreateRectRgn(r.left, r.top, std::max(r.left, r.right), std::max(r.top, r.bottom));
     SelectClipRgn(dc_, rgn);
     DeleteObject(rgn);
 }
 
-void GdiSurface::ClearClip() { SetClip(paintRect_); }
-
-void GdiSurface::SelectFont(const Font& font) {
-    font_ = font;
-    metrics_ = MeasureFont(font);
-    SelectObject(dc_, FontHandle(font));
-}
+void GdiSurface::UseFont(const Font& font) { SelectObject(dc_, FontHandle(font)); }
 
 // Each character in a cell of the whole-pixel advance of '0', the grid the
 // layouts are computed on.
-void GdiSurface::Cells(Point origin, std::string_view latin1, Color text, const Color* back) {
+void GdiSurface::DrawCells(Point origin, std::string_view latin1, Color text, const Color* back) {
+    const FontMetrics m = Metrics();
     std::wstring wide(latin1.size(), L'\0');
     for (size_t i = 0; i < latin1.size(); ++i) wide[i] = wchar_t(uint8_t(latin1[i]));
-    std::vector<INT> dx(wide.size(), metrics_.zeroAdvance);
+    std::vector<INT> dx(wide.size(), m.zeroAdvance);
     SetTextColor(dc_, text);
     UINT options = 0;
-    RECT box{origin.x, origin.y, origin.x + int(wide.size()) * metrics_.zeroAdvance, origin.y + metrics_.height};
+    RECT box{origin.x, origin.y, origin.x + int(wide.size()) * m.zeroAdvance, origin.y + m.height};
     if (back) {
         SetBkColor(dc_, *back);
         SetBkMode(dc_, OPAQUE);
@@ -55,12 +49,6 @@ void GdiSurface::Cells(Point origin, std::string_view latin1, Color text, const 
         SetBkMode(dc_, TRANSPARENT);
     }
     ExtTextOutW(dc_, origin.x, origin.y, options, back ? &box : nullptr, wide.data(), UINT(wide.size()), dx.data());
-}
-
-void GdiSurface::DrawText(Point origin, std::string_view latin1, Color text) { Cells(origin, latin1, text, nullptr); }
-
-void GdiSurface::DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) {
-    Cells(origin, latin1, text, &back);
 }
 
 }  // namespace ui::win32

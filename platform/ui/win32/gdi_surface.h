@@ -3,32 +3,23 @@
 
 #include "platform/ui/win32/win32_common.h"
 
-#include "platform/ui/paint_surface.h"
+#include "platform/ui/cell_surface.h"
 
 namespace ui::win32 {
 
-class GdiSurface : public PaintSurface {
+class GdiSurface : public CellSurface {
 public:
     GdiSurface(HDC dc, Rect paintRect);
     ~GdiSurface() override;
 
-    Rect PaintRect() const override { return paintRect_; }
     void FillRect(const Rect& rect, Color color) override;
-    void SetClip(const Rect& rect) override;
-    void ClearClip() override;
-    void SelectFont(const Font& font) override;
-    const Font& SelectedFont() const override { return font_; }
-    FontMetrics Metrics() const override { return metrics_; }
-    void DrawText(Point origin, std::string_view latin1, Color text) override;
-    void DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) override;
 
 private:
-    void Cells(Point origin, std::string_view latin1, Color text, const Color* back);
+    void ApplyClip(const Rect& clip) override;
+    void UseFont(const Font& font) override;
+    void DrawCells(Point origin, std::string_view latin1, Color text, const Color* back) override;
 
     HDC dc_;
-    Rect paintRect_;
-    Font font_;
-    FontMetrics metrics_;
     HGDIOBJ oldFont_ = nullptr;
     int savedDc_ = 0;
 };

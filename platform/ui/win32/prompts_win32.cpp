@@ -5,8 +5,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/prompt_answers.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/shown_prompts.h"
 #include "platform/ui/types.h"
-#include "platform/ui/ui_thread.h"
 #include "platform/ui/win32/dialog_impl.h"
 
 namespace ui {
@@ -45,58 +45,46 @@ std::u16string ProgramName() {
 
 }  // namespace
 
-int MessageBox(const std::u16string& text, uint32_t style, const std::u16string& caption, Dialog* owner) {
-    int result = IDOK;
-    CallOnUiThread([&] {
-        const bool yesNo = (style & 0x0F) == MB_YESNO;
-        if (const std::optional<int> answered = detail::AnsweredMessageBox(text, style, caption)) {
-            result = *answered;
-            return;
-        }
-        const std::u16string title = caption.empty() ? ProgramName() : caption;
-        HHOOK outer = wordsHook;
-        wordsHook = SetWindowsHookExW(WH_CBT, WordsHook, nullptr, GetCurrentThreadId());
-        // The style bits are the system's own (MB_YESNO, MB_ICONQUESTION, MB_DEFBUTTON2).
-        const int answer = MessageBoxW(OwnerWindow(owner), win32::W(text), win32::W(title), style);
-        if (wordsHook) UnhookWindowsHookEx(wordsHook);
-        wordsHook = outer;
-        result = yesNo ? (answer == IDYES ? IDYES : IDNO) : IDOK;
-    });
-    return result;
+namespace detail {
+
+int ShowMessageBox(const std::u16string& text, uint32_t style, const std::u16string& caption, Dialog* owner) {
+    const std::u16string title = caption.empty() ? ProgramName() : caption;
+    HHOOK outer = wordsHook;
+    wordsHook = SetWindowsHookExW(WH_CBT, WordsHook, nullptr, GetCurrentThreadId());
+    // The style bits are the system's own (MB_YESNO, MB_ICONQUESTION, MB_DEFBUTTON2).
+    const int answer = MessageBoxW(OwnerWindow(owner), win32::W(text), win32::W(title), style);
+    if (wordsHook) UnhookWindowsHookEx(wordsHook);
+    wordsHook = outer;
+    return answer;
 }
 
-std::optional<std::u16string> OpenFileDialog(const OpenFileRequest& request, Dialog* owner) {
-    std::optional<std::u16string> result;
-    CallOnUiThread([&] {
-        if (auto answered = detail::AnsweredOpenFile(request)) {
-            result = *answered;
-            return;
-        }
-        // "label\0pattern\0...\0\0"
-        std::u16string filter;
-        for (const auto& f : request.filters) {
-            filter += f.label;
-            filter.push_back(u'\0');
-            filter += f.pattern;
-            filter.push_back(u'\0');
-        }
+std::optional<std::u16string> ShowOpenFileDialog(const OpenFileRequest& request, Dialog* owner) {
+    // "label\0pattern\0...\0\0"
+    std::u16string filter;
+    for (const auto& f : request.filters) {
+        filter += f.label;
         filter.push_back(u'\0');
-        std::wstring file(32768, L'\0');
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof(ofn);
-        ofn.hwndOwner = OwnerWindow(owner);
-        ofn.lpstrFilter = win32::W(filter);
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = file.data();
-        ofn.nMaxFile = DWORD(file.size());
-        ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : win32::W(request.initialFolder);
-        ofn.lpstrTitle = request.title.empty() ? nullptr : win32::W(request.title);
-        // The program's current folder stays where it was: the library looks
-        // there for the settings it reads.
-        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
-        if (GetOpenFileNameW(&ofn)) result = win32::U16(file.c_str());
-    });
-    return result;
+        filter += f.pattern;
+        filter.push_back(u'\0');
+    }
+    filter.push_back(u'\0');
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = OwnerWindow(owner);
+    ofn.lpstrFilter = win32::W(filter);
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = DWORD(file.size());
+    ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : win32::W(request.initialFolder);
+    ofn.lpstrTitle = request.title.empty() ? nullptr : win32::W(request.title);
+    // The program's current folder stays where it was: the library looks
+    // there for the settings it reads.
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    return win32::U16(file.c_str());
 }
+
+}  // namespace detail
 
 }  // namespace ui

@@ -227,11 +227,6 @@ bool FireTimer(CustomWindow& window, uint32_t id) {
     return true;
 }
 
-CaretState Caret(CustomWindow& window) {
-    auto* impl = window.impl();
-    return {impl->caretExists, impl->caretExists && impl->caretShown, impl->caret};
-}
-
 // The system's caret blinks at the rate the user set, which a test does not
 // change; screenshots draw the caret themselves, steadily.
 void SetCaretBlinking(bool blinking) { win32::CaretBlinking() = blinking; }
@@ -273,13 +268,6 @@ void DragScrollThumb(CustomWindow& window, ScrollBar bar, int pos) {
     SendMessageW(impl->hwnd, msg, MAKEWPARAM(SB_THUMBTRACK, uint16_t(pos)), 0);
     if (impl->hwnd) SendMessageW(impl->hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, uint16_t(pos)), 0);
     if (impl->hwnd) SendMessageW(impl->hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
-}
-
-RecordingSurface RecordPaint(CustomWindow& window, std::optional<Rect> rect) {
-    RecordingSurface surface(rect.value_or(window.ClientRect()));
-    surface.SelectFont(SystemFixedFont());
-    window.OnPaint(surface);
-    return surface;
 }
 
 void RenderOffscreen(CustomWindow& window) {
