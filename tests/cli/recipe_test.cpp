@@ -202,6 +202,7 @@ TEST_F(Recipes, WhatTheStationRefusesNeverTouchesABoard) {
 // What an engineer gets wrong is said before any file is written.
 TEST_F(Recipes, TheEngineersMistakes) {
     Write("app.bin", Pattern(64, 1));
+    Write("big.bin", Pattern(0x7801, 2));  // a byte more than RZ-310's flash
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -217,6 +218,8 @@ TEST_F(Recipes, TheEngineersMistakes) {
          "--log carries a password"},
         {{"recipe", "make", "-o", dir_.File("x.json"), "-p", "RZ-310", "--no-lock", dir_.File("app.bin")},
          "--name is missing"},
+        {{"recipe", "make", "--name", "X", "-o", dir_.File("x.json"), "-p", "RZ-310", "--no-lock", dir_.File("big.bin")},
+         "does not end within the part's flash"},
         {{"recipe", "sign", "--key", dir_.File("app.bin"), dir_.File("x.json")}, "not a secret key file"},
         {{"recipe", "frobnicate"}, "unknown recipe command"},
     };

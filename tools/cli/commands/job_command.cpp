@@ -129,18 +129,8 @@ int RunJob(Command command, const Arguments& args) {
         view.SetImageBytes(buffer.Length());
         // A serial number laid over the image's own bytes would change the
         // program without a word: only blank bytes take it unless told.
-        if (options.serial && !options.serial->overwrite) {
-            const SerialOption& serial = *options.serial;
-            const auto bytes = buffer.Bytes();
-            for (size_t at = serial.address; at < serial.address + serial.format.Width() && at < bytes.size(); ++at)
-                if (bytes[at] != 0xFF) {
-                    char where[32];
-                    std::snprintf(where, sizeof where, "0x%llX", static_cast<unsigned long long>(at));
-                    return UsageError(std::string("--serial-address: the image has data at ") + where +
-                                          ", which the serial number would overwrite (--serial-overwrite allows it)",
-                                      usage);
-                }
-        }
+        if (const std::string why = SerialOverwriteProblem(options, buffer); !why.empty())
+            return UsageError(why, usage);
     }
 
     PortJob job;

@@ -9,9 +9,12 @@
 #include "recipes/recipe_keys.h"
 #include "tools/cli/commands/commands.h"
 #include "tools/cli/commands/help_texts.h"
+#include "host/texts/added_text.h"
 #include "tools/cli/options/catalogue.h"
+#include "tools/cli/options/image_load.h"
 #include "tools/cli/options/job_options.h"
 #include "tools/cli/output/console_text.h"
+#include "tools/cli/output/console_view.h"
 #include "tools/cli/output/exit_status.h"
 #include "tools/cli/recipe/recipe_job.h"
 #include "tools/cli/system/private_file.h"
@@ -112,6 +115,18 @@ int Make(const Arguments& args) {
         Write(stdout, RecipeUsage());
         return kExitPass;
     }
+    // The images as update will take them: a recipe of files that do not
+    // load, do not fit or leave nothing to program would only be refused later.
+    ConsoleView view(stderr, false, options.language, {""});
+    view.SetVerbosity(options.verbosity);
+    kelpie::CodeBuffer buffer;
+    std::vector<LoadRecord> loads;
+    if (!LoadImages(options.images, options.part->flashSize, options.allowOverlap, buffer, view, loads, error))
+        return ErrorExit(error, kExitImage);
+    if (buffer.Length() == 0)
+        return ErrorExit(kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language), kExitImage);
+    if (const std::string why = SerialOverwriteProblem(options, buffer); !why.empty())
+        return UsageError(why, RecipeUsage());
     recipes::Recipe recipe;
     const std::string place = options.output == "-" ? "./recipe.json" : options.output;
     if (!RecipeFromOptions(options, place, recipe, error)) return ErrorExit(error, kExitImage);

@@ -127,4 +127,18 @@ std::string ImageJson(const std::vector<LoadRecord>& records, const kelpie::Code
     return image.String("state", StateName(buffer.State())).Text();
 }
 
+std::string SerialOverwriteProblem(const JobOptions& options, const kelpie::CodeBuffer& buffer) {
+    if (!options.serial || options.serial->overwrite) return {};
+    const SerialOption& serial = *options.serial;
+    const auto bytes = buffer.Bytes();
+    for (size_t at = serial.address; at < serial.address + serial.format.Width() && at < bytes.size(); ++at)
+        if (bytes[at] != 0xFF) {
+            char where[32];
+            std::snprintf(where, sizeof where, "0x%llX", static_cast<unsigned long long>(at));
+            return std::string("--serial-address: the image has data at ") + where +
+                   ", which the serial number would overwrite (--serial-overwrite allows it)";
+        }
+    return {};
+}
+
 }  // namespace cli

@@ -23,6 +23,10 @@ struct LoadRecord {
 bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, bool allowOverlap, kelpie::CodeBuffer& buffer,
                 ConsoleView& view, std::vector<LoadRecord>& records, std::string& error);
 
+// Why the serial number would lay itself over the image's own bytes without
+// --serial-overwrite, or empty: it would change the program without a word.
+std::string SerialOverwriteProblem(const JobOptions& options, const kelpie::CodeBuffer& buffer);
+
 // The buffer for machine-readable output: files, size, checksum, state.
 std::string ImageJson(const std::vector<LoadRecord>& records, const kelpie::CodeBuffer& buffer);
 
