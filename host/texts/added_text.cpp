@@ -1,6 +1,7 @@
 #include "host/texts/added_text.h"
 
 #include "host/texts/fill_places.h"
+#include "host/texts/text_pair.h"
 
 #include "platform/utf.h"
 
@@ -90,11 +91,7 @@ const char16_t* const AddedText[added::Count] = {
 
 std::u16string_view AddedTextOf(int32_t entry, int32_t language) {
     if (entry < 0 || entry >= added::Count) return {};
-    const char16_t* english = AddedText[entry];
-    const std::size_t englishLength = std::char_traits<char16_t>::length(english);
-    if (language == 0) return {english, englishLength};
-    const char16_t* chinese = english + englishLength + 1;
-    return {chinese, std::char_traits<char16_t>::length(chinese)};
+    return TextOfPair(AddedText[entry], language == 0);
 }
 
 std::string AddedTextUtf8(int32_t entry, int32_t language) {

@@ -1,6 +1,7 @@
 #include "host/texts/recipe_window_text.h"
 
 #include "host/texts/fill_places.h"
+#include "host/texts/text_pair.h"
 #include "platform/utf.h"
 
 namespace kelpie {
@@ -34,11 +35,7 @@ const char16_t* const RecipeWindowText[recipe_text::Count] = {
 
 std::u16string_view RecipeWindowTextOf(int32_t entry, int32_t language) {
     if (entry < 0 || entry >= recipe_text::Count) return {};
-    const char16_t* english = RecipeWindowText[entry];
-    const std::size_t englishLength = std::char_traits<char16_t>::length(english);
-    if (language == 0) return {english, englishLength};
-    const char16_t* chinese = english + englishLength + 1;
-    return {chinese, std::char_traits<char16_t>::length(chinese)};
+    return TextOfPair(RecipeWindowText[entry], language == 0);
 }
 
 std::u16string RecipeWindowTextFill(int32_t entry, int32_t language, std::initializer_list<std::string> values) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/texts/text_pair.h"
+
 namespace kelpie {
 
 const char16_t* const UiText[kUiTextCount] = {
@@ -69,11 +71,7 @@ const char16_t* const UiText[kUiTextCount] = {
 
 std::u16string_view UiTextOf(int32_t entry, int32_t language) {
     if (entry < 0 || entry >= kUiTextCount) return {};
-    const char16_t* english = UiText[entry];
-    const std::size_t englishLength = std::char_traits<char16_t>::length(english);
-    if (language == LangEnglish) return {english, englishLength};
-    const char16_t* chinese = english + englishLength + 1;
-    return {chinese, std::char_traits<char16_t>::length(chinese)};
+    return TextOfPair(UiText[entry], language == LangEnglish);
 }
 
 }  // namespace kelpie

@@ -2,7 +2,7 @@
 // and its answer to the lock question, the records name the recipe, and what
 // a job leaves behind never frees what the recipe holds.
 #include "job_fixture.h"
-#include "records/sqlite_store.h"
+#include "kept_records.h"
 #include "window/recipe_files.h"
 
 namespace job_test {
@@ -12,14 +12,6 @@ using namespace recipetest;
 
 class RecipeJob : public JobWindow {
 protected:
-    std::vector<records::Record> Kept(const std::string& db) {
-        std::vector<records::Record> kept;
-        records::Outcome opened;
-        auto store = records::OpenSqliteStore(db, &opened);
-        EXPECT_TRUE(opened.ok()) << opened.message;
-        EXPECT_TRUE(store->Query({}, kept).ok());
-        return kept;
-    }
     bool Held() const {
         const int held[] = {IDC_SERIES, IDC_PART, IDC_BAUD, IDC_CHECK_RATE, IDC_ERASE_BY_FILE_SIZE, IDC_EXTERNAL_RESET,
                             IDC_ENABLE_MODIFY, IDC_AUTO_RELOAD, IDC_OPTION_FIRST, IDC_OPTION_FIRST + 2};
@@ -109,14 +101,6 @@ TEST_F(RecipeJob, AfterDumpInfoUpdateProgramsTheRecipesImagesAndLocksAsItSays) {
         EXPECT_EQ(r.recipeSha256, recipes::RecipeHash(bench)) << r.command;
     }
 }
-
-}  // namespace
-}  // namespace job_test
-
-namespace job_test {
-namespace {
-
-using namespace recipetest;
 
 // A recipe that verifies has the window verify: a flash bit that will not
 // program is found, where the window's own Update would pass it; and the

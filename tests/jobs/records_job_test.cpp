@@ -1,7 +1,7 @@
 // The window keeps a record of every pass where Setting.ini's [Log] says, and
 // a log that cannot be written only costs a line in the pane.
 #include "job_fixture.h"
-#include "records/sqlite_store.h"
+#include "kept_records.h"
 
 namespace job_test {
 namespace {
@@ -18,14 +18,6 @@ protected:
         const std::vector<uint8_t> flash = target_->Flash();
         ASSERT_GE(flash.size(), image.size());
         EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
-    }
-    std::vector<records::Record> Kept(const std::string& db) {
-        std::vector<records::Record> kept;
-        records::Outcome opened;
-        auto store = records::OpenSqliteStore(db, &opened);
-        EXPECT_TRUE(opened.ok()) << opened.message;
-        EXPECT_TRUE(store->Query({}, kept).ok());
-        return kept;
     }
 };
 

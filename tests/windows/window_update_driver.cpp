@@ -54,6 +54,18 @@ std::string Held(const CKelpie_APDlg& window) {
 
 std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
+// The window shown, with the port chosen (added to the list when the system
+// has not listed it yet); false when it could not be made.
+bool OpenOnPort(CKelpie_APDlg& window, const std::u16string& port) {
+    if (!window.Create()) return false;
+    uit::ShowAndActivate(window);
+    uit::ProcessEvents();
+    int index = window.ComboFindStringExact(IDC_PORT, port);
+    if (index < 0) index = window.ComboAddString(IDC_PORT, port);
+    uit::ChooseComboEntry(window, IDC_PORT, index);
+    return true;
+}
+
 int RunRecipe(int argc, char** argv) {
     const std::u16string port = platform::Utf8ToUtf16(argv[2]);
     const std::string settings = argv[3];
@@ -74,12 +86,7 @@ int RunRecipe(int argc, char** argv) {
         return {};
     });
     CKelpie_APDlg window(settings);
-    if (!window.Create()) return 3;
-    uit::ShowAndActivate(window);
-    uit::ProcessEvents();
-    int index = window.ComboFindStringExact(IDC_PORT, port);
-    if (index < 0) index = window.ComboAddString(IDC_PORT, port);
-    uit::ChooseComboEntry(window, IDC_PORT, index);
+    if (!OpenOnPort(window, port)) return 3;
     const auto pane = [&] { return Utf8(window.GetDlgItemText(IDC_MESSAGE)); };
 
     uit::Click(window, IDC_LOAD);
@@ -140,12 +147,7 @@ int main(int argc, char** argv) {
     });
 
     CKelpie_APDlg window(settings);
-    if (!window.Create()) return 3;
-    uit::ShowAndActivate(window);
-    uit::ProcessEvents();
-    int index = window.ComboFindStringExact(IDC_PORT, port);
-    if (index < 0) index = window.ComboAddString(IDC_PORT, port);
-    uit::ChooseComboEntry(window, IDC_PORT, index);
+    if (!OpenOnPort(window, port)) return 3;
     if (withImage) uit::Click(window, IDC_LOAD);
     const auto pane = [&] { return platform::Utf16ToUtf8(window.GetDlgItemText(IDC_MESSAGE)); };
 

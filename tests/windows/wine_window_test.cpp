@@ -40,6 +40,16 @@ protected:
     }
 
     testsupport::TempDir dir_;
+    // The one record a log holds, as kelpie.exe reads it back.
+    void OnlyRecord(const std::string& log, clitest::Json& record) const {
+        const clitest::Finished read = clitest::RunKelpie({KELPIE_EXE, "log", "--log", log, "--json"}, options_);
+        ASSERT_EQ(read.ended.status, 0) << read.err;
+        const std::optional<clitest::Json> doc = clitest::ParseJson(read.out);
+        ASSERT_TRUE(doc.has_value()) << read.out;
+        ASSERT_EQ((*doc)["count"].Int(), 1) << read.out;
+        record = (*doc)["records"][0];
+    }
+
     clitest::RunOptions options_;
     std::vector<uint8_t> image_;
     std::string file_;
@@ -62,12 +72,8 @@ TEST_F(WineWindow, UpdateTargetProgramsTheVirtualTarget) {
 
     // The window kept its record of the pass, as on Linux; kelpie.exe reads it back.
     if (!KELPIE_WINDOWS_RECORDS) return;
-    const clitest::Finished read = clitest::RunKelpie({KELPIE_EXE, "log", "--log", log, "--json"}, options_);
-    ASSERT_EQ(read.ended.status, 0) << read.err;
-    const std::optional<clitest::Json> doc = clitest::ParseJson(read.out);
-    ASSERT_TRUE(doc.has_value()) << read.out;
-    ASSERT_EQ((*doc)["count"].Int(), 1) << read.out;
-    const clitest::Json& record = (*doc)["records"][0];
+    clitest::Json record;
+    ASSERT_NO_FATAL_FAILURE(OnlyRecord(log, record));
     EXPECT_EQ(record["station"].string, "window-w");
     EXPECT_EQ(record["frontEnd"].string, "Kelpie_AP");
     EXPECT_EQ(record["name"].string, "ResultPass");
@@ -145,13 +151,10 @@ TEST_F(WineWindow, ASignedRecipeRunsUntilItIsClosed) {
     for (const char* suffix : {".png", "_chinese.png"}) EXPECT_TRUE(std::filesystem::exists(picture + suffix)) << suffix;
 
     if (!KELPIE_WINDOWS_RECORDS) return;
-    const clitest::Finished read = clitest::RunKelpie({KELPIE_EXE, "log", "--log", log, "--json"}, options_);
-    ASSERT_EQ(read.ended.status, 0) << read.err;
-    const std::optional<clitest::Json> doc = clitest::ParseJson(read.out);
-    ASSERT_TRUE(doc.has_value()) << read.out;
-    ASSERT_EQ((*doc)["count"].Int(), 1) << read.out;
-    const clitest::Json& named = (*doc)["records"][0]["recipe"];
-    EXPECT_EQ(named["name"].string, "bench-310") << read.out;
+    clitest::Json record;
+    ASSERT_NO_FATAL_FAILURE(OnlyRecord(log, record));
+    const clitest::Json& named = record["recipe"];
+    EXPECT_EQ(named["name"].string, "bench-310");
     EXPECT_EQ(named["version"].string, "1.0");
     EXPECT_EQ(named["sha256"].string, recipes::RecipeHash(bench));
 }
