@@ -13,6 +13,8 @@
 #include "host/texts/recipe_window_text.h"
 #include "host/texts/records_text.h"
 #include "host/texts/series_names.h"
+#include "host/texts/station_text.h"
+#include "app/jobs/baud_text.h"
 #include "host/texts/ui_text.h"
 #include "app/window/main_dialog_ids.h"
 #include "app/window/main_dialog_template.h"
@@ -55,7 +57,10 @@ CKelpie_APDlg::CKelpie_APDlg(std::string settingsPath)
     Bind(IDC_CLEAR_MESSAGE, ui::BN_CLICKED, &CKelpie_APDlg::OnBnClickedClearMessage);
 }
 
-CKelpie_APDlg::~CKelpie_APDlg() { alive_->store(false); }
+CKelpie_APDlg::~CKelpie_APDlg() {
+    alive_->store(false);
+    station_.reset();  // its sockets stop and end before anything they use goes
+}
 
 // Every file of the buffer, as kelpie's command line names them: a file that
 // went elsewhere than 0 carries its place.
@@ -138,6 +143,11 @@ bool CKelpie_APDlg::OnInitDialog() {
     updateTips_ = settings_.UpdateTips();
     if (updateTips_ == 1) StartupVersionCheck(*this, this);
     loadFilePath_ = settings_.LoadFilePath();
+    // Where the operator left the program last time.
+    if (settings_.StationViewShown())
+        ui::PostToUiThread([this, alive = alive_] {
+            if (alive->load()) OpenStationView();
+        });
     return true;
 }
 
@@ -146,6 +156,7 @@ void CKelpie_APDlg::BuildMenu() {
     // Before the languages, so that the keys that reach them do not change.
     MenuAppendItem(IDM_CLOSE_RECIPE, std::u16string(RecipeWindowTextOf(recipe_text::CloseRecipe, LangEnglish)));
     MenuEnableItem(IDM_CLOSE_RECIPE, false);
+    MenuAppendItem(IDM_STATION_VIEW, std::u16string(StationTextOf(station_text::StationView, LangEnglish)));
     MenuAppendSeparator();
     const int languages = MenuAppendPopup(u"Langauge");
     MenuAppendItem(IDM_ENGLISH, u"English", languages);
@@ -169,6 +180,9 @@ void CKelpie_APDlg::OnSysCommand(int id) {
         case IDM_CLOSE_RECIPE:
             CloseRecipe();
             break;
+        case IDM_STATION_VIEW:
+            OpenStationView();
+            break;
         case IDM_ABOUTBOX: {
             CAboutDlg about(*this, this);
             about.DoModal();
@@ -185,6 +199,8 @@ void CKelpie_APDlg::ApplyLanguage(int32_t lang) {
     }
     SetWindowText(WindowTitle(lang));
     MenuSetItemText(IDM_CLOSE_RECIPE, std::u16string(RecipeWindowTextOf(recipe_text::CloseRecipe, lang)));
+    MenuSetItemText(IDM_STATION_VIEW, std::u16string(StationTextOf(station_text::StationView, lang)));
+    if (station_) station_->ApplyLanguage(lang);
 
     const std::pair<int, int32_t> groups[] = {{IDC_GROUP_PART, 9},    {IDC_GROUP_PORT, 10},    {IDC_GROUP_DOWNLOAD, 11},
                                               {IDC_GROUP_OPTIONS, 12}, {IDC_GROUP_MESSAGE, 13}, {IDC_GROUP_BUFFER, 14}};
@@ -455,6 +471,13 @@ void CKelpie_APDlg::ClearBufferInfo() {
 }
 
 void CKelpie_APDlg::OnBnClickedExit() {
+    // Sockets of the station view that still run are stopped there first.
+    if (station_ && station_->Running()) return;
+    // The view goes with the window; Setting.ini still says it was open.
+    if (station_) {
+        station_->Destroy();
+        station_.reset();
+    }
     settings_.SetLastPartNo(job_.partIndex);
     settings_.SetLoadFilePath(loadFilePath_);
     if (ComboGetCurSel(IDC_PORT) >= 0) settings_.SetLastPort(ComboGetText(IDC_PORT, ComboGetCurSel(IDC_PORT)));
@@ -464,6 +487,63 @@ void CKelpie_APDlg::OnBnClickedExit() {
 void CKelpie_APDlg::OnCancel() {
     // While a job runs Exit is disabled, and so is closing the window.
     if (IsControlEnabled(IDC_EXIT)) OnBnClickedExit();
+}
+
+void CKelpie_APDlg::OpenStationView() {
+    if (jobs_.Busy()) return;  // the window's own job has the port
+    if (!station_) {
+        station_ = std::make_unique<CStationDlg>(*this, this);
+        if (!station_->Create()) {
+            station_.reset();
+            return;
+        }
+    }
+    settings_.SetStationViewShown(true);
+    MenuEnableItem(IDM_STATION_VIEW, false);
+    // One front end at a time drives the boards.
+    for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO}) EnableControl(id, false);
+}
+
+void CKelpie_APDlg::StationClosed() {
+    settings_.SetStationViewShown(false);
+    MenuEnableItem(IDM_STATION_VIEW, true);
+    for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO}) EnableControl(id, true);
+    // Not from inside the view's own handler.
+    ui::PostToUiThread([this, alive = alive_] {
+        if (!alive->load() || !station_ || station_->Running()) return;
+        station_->Destroy();
+        station_.reset();
+    });
+}
+
+std::shared_ptr<StationJob> CKelpie_APDlg::JobForStation(std::u16string& why) {
+    TakeEdits();
+    ShowRecipeImages();
+    const PartInfo* part = SelectedPart();
+    if (!part) {
+        why = std::u16string(StationTextOf(station_text::NoPart, language_));
+        return nullptr;
+    }
+    auto job = std::make_shared<StationJob>();
+    job->part = part;
+    job->partIndex = job_.partIndex;
+    for (int k = 0; k < 8; ++k) job->options[k] = job_.options[k];
+    job->modeFlags = job_.modeFlags;
+    job->baudRate = BaudFromText(ComboGetText(IDC_BAUD, ComboGetCurSel(IDC_BAUD)));
+    job->checkRate = BaudFromText(ComboGetText(IDC_CHECK_RATE, ComboGetCurSel(IDC_CHECK_RATE)));
+    job->image = CodeBufferCopy();
+    job->files = ImageFileNames();
+    job->recipe = RunningRecipe();
+    if (std::shared_ptr<WindowRecords> records = records_) {
+        job->beginRecord = [records](const JobPassFacts& facts) { return records->Begin(facts); };
+        job->keepRecord = [records](const JobPassFacts& facts) { records->Keep(facts); };
+    }
+    return job;
+}
+
+std::optional<bool> CKelpie_APDlg::DecidedLock() const {
+    if (recipe_) return recipe_->recipe.lock;
+    return std::nullopt;
 }
 
 void CKelpie_APDlg::OnBnClickedLoad() {

@@ -22,6 +22,7 @@
 #include "app/jobs/library_questions.h"
 #include "app/records/window_records.h"
 #include "app/select_area/select_area_dlg.h"
+#include "app/station/station_dlg.h"
 #include "app/window/recipe_plan.h"
 #include "host/ports/port_list.h"
 #include "host/settings/settings_file.h"
@@ -31,7 +32,11 @@
 
 namespace kelpie {
 
-class CKelpie_APDlg : public ui::Dialog, public InsertAreaOwner, public JobHost, public AboutOwner {
+class CKelpie_APDlg : public ui::Dialog,
+                      public InsertAreaOwner,
+                      public JobHost,
+                      public AboutOwner,
+                      public StationHost {
 public:
     explicit CKelpie_APDlg(std::string settingsPath);
     ~CKelpie_APDlg() override;
@@ -63,6 +68,15 @@ public:
     // The open recipe as checked and applied; nullptr when none is.
     const RecipePlan* OpenedRecipe() const { return recipe_ ? &*recipe_ : nullptr; }
     RecipeStamp RunningRecipe() const override;
+
+    // The station view ("Station View" in the window menu), opened again at
+    // start when the program was last left in it.
+    void OpenStationView();
+    // Null while the view is closed.
+    CStationDlg* StationView() { return station_.get(); }
+    std::shared_ptr<StationJob> JobForStation(std::u16string& why) override;
+    std::optional<bool> DecidedLock() const override;
+    void StationClosed() override;
 
     // Window operations.
     void ApplyLanguage(int32_t lang);
@@ -166,8 +180,12 @@ private:
     // Cleared when the window goes, so that a sentence of the records posted
     // from another thread finds no window rather than a dead one.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    std::unique_ptr<WindowRecords> records_;
+    // Shared with the station's sockets, which may still write when a recipe
+    // changes where the window's records go.
+    std::shared_ptr<WindowRecords> records_;
     std::optional<RecipePlan> recipe_;
+    // Its sockets' threads write records through records_.
+    std::unique_ptr<CStationDlg> station_;
     // Last: its worker uses everything above, so it goes first.
     JobRunner jobs_{*this};
 };

@@ -50,6 +50,7 @@ enum MainMenuCommand : int {
     IDM_ENGLISH = 32,
     IDM_CHINESE = 48,
     IDM_CLOSE_RECIPE = 64,
+    IDM_STATION_VIEW = 80,
 };
 
 }  // namespace kelpie

@@ -29,8 +29,8 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 
 RecipeStamp CKelpie_APDlg::RunningRecipe() const {
     if (!recipe_) return {};
-    const uint32_t flags = (recipe_->recipe.verify ? KelpieUpdateVerify : 0u) |
-                           (recipe_->recipe.skipBlank ? KelpieUpdateSkipBlank : 0u);
+    const uint32_t flags = (recipe_->recipe.verify ? uint32_t(KelpieUpdateVerify) : 0u) |
+                           (recipe_->recipe.skipBlank ? uint32_t(KelpieUpdateSkipBlank) : 0u);
     return {recipe_->recipe.name, recipe_->recipe.version, recipe_->hash, flags};
 }
 

@@ -1,5 +1,7 @@
 #include "host/settings/settings_file.h"
 
+#include <algorithm>
+
 #include "platform/profile.h"
 #include "platform/utf.h"
 
@@ -64,6 +66,45 @@ std::u16string SettingsFile::LastPort() const {
 
 bool SettingsFile::SetLastPort(const std::u16string& port) const {
     return Written(platform::ProfileWriteString(path_, kSection, u"LastPort", port));
+}
+
+namespace {
+constexpr const char16_t* kStation = u"Station";
+// Device paths hold no '|'; one line holds them all.
+constexpr char kSocketSeparator = '|';
+}  // namespace
+
+std::vector<std::string> SettingsFile::StationSockets() const {
+    const std::string line = platform::Utf16ToUtf8(platform::ProfileGetString(path_, kStation, u"Sockets", u""));
+    std::vector<std::string> ports;
+    size_t from = 0;
+    while (from <= line.size()) {
+        const size_t to = std::min(line.find(kSocketSeparator, from), line.size());
+        if (to > from) ports.push_back(line.substr(from, to - from));
+        from = to + 1;
+    }
+    return ports;
+}
+
+bool SettingsFile::StationViewShown() const { return platform::ProfileGetInt(path_, kStation, u"View", 0) == 1; }
+
+bool SettingsFile::StationRepeat() const { return platform::ProfileGetInt(path_, kStation, u"Repeat", 0) == 1; }
+
+bool SettingsFile::SetStationSockets(const std::vector<std::string>& ports) const {
+    std::string line;
+    for (const std::string& port : ports) {
+        if (!line.empty()) line += kSocketSeparator;
+        line += port;
+    }
+    return Written(platform::ProfileWriteString(path_, kStation, u"Sockets", platform::Utf8ToUtf16(line)));
+}
+
+bool SettingsFile::SetStationViewShown(bool shown) const {
+    return Written(platform::ProfileWriteString(path_, kStation, u"View", shown ? u"1" : u"0"));
+}
+
+bool SettingsFile::SetStationRepeat(bool repeat) const {
+    return Written(platform::ProfileWriteString(path_, kStation, u"Repeat", repeat ? u"1" : u"0"));
 }
 
 bool SettingsFile::SetLastPartNo(int32_t partIndex) const {

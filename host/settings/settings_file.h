@@ -64,12 +64,21 @@ public:
     // The port chosen when the program last ended; empty when none is known.
     std::u16string LastPort() const;
 
+    // [Station]: the ports ticked as sockets (in their order), whether the
+    // program was last left in the station view, and whether its sockets repeat.
+    std::vector<std::string> StationSockets() const;
+    bool StationViewShown() const;
+    bool StationRepeat() const;
+
     // Failed writes are not reported to the user; the result tells tests.
     bool SetLastPartNo(int32_t partIndex) const;
     bool SetLanguage(int32_t language) const;
     bool SetUpdateTips(int32_t value) const;
     bool SetLoadFilePath(const std::u16string& folder) const;
     bool SetLastPort(const std::u16string& port) const;
+    bool SetStationSockets(const std::vector<std::string>& ports) const;
+    bool SetStationViewShown(bool shown) const;
+    bool SetStationRepeat(bool repeat) const;
 
 private:
     std::string path_;

@@ -32,5 +32,7 @@ bool IsFixedPitch(const Font& font);
 FontMetrics MeasureFont(const Font& font);
 // Advance width of an 8-bit (Latin-1) text in the font.
 int TextWidth(const Font& font, std::string_view latin1);
+// Advance width of a line drawn with PaintSurface::DrawString.
+int StringWidth(const Font& font, std::u16string_view text);
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+
 #include "platform/ui/font.h"
 #include "platform/ui/types.h"
 
@@ -28,6 +29,11 @@ public:
     // (cells × line height) with back.
     virtual void DrawText(Point origin, std::string_view latin1, Color text) = 0;
     virtual void DrawTextOpaque(Point origin, std::string_view latin1, Color text, Color back) = 0;
+    // One line of text in any language, in the font's own advances (not
+    // cells), top-left corner at origin; where the font has no glyph for a
+    // character, a face of the system that has one draws it. StringWidth
+    // (font.h) measures it.
+    virtual void DrawString(Point origin, std::u16string_view text, Color color) = 0;
 };
 
 }  // namespace ui

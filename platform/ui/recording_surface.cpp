@@ -1,5 +1,7 @@
 #include "platform/ui/recording_surface.h"
 
+#include "platform/utf.h"
+
 namespace ui {
 
 RecordingSurface::RecordingSurface(Rect paintRect, Measure measure)
@@ -26,6 +28,16 @@ void RecordingSurface::DrawCells(Point origin, std::string_view latin1, Color te
     op.back = back ? *back : 0;
     op.opaque = back != nullptr;
     op.text = std::string(latin1);
+    op.clip = clip_;
+    ops_.push_back(op);
+}
+
+void RecordingSurface::DrawString(Point origin, std::u16string_view text, Color color) {
+    PaintOp op;
+    op.kind = PaintOp::Kind::Text;
+    op.rect = {origin.x, origin.y, origin.x + StringWidth(SelectedFont(), text), origin.y + Metrics().height};
+    op.color = color;
+    op.text = platform::Utf16ToUtf8(text);
     op.clip = clip_;
     ops_.push_back(op);
 }

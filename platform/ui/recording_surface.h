@@ -17,7 +17,7 @@ struct PaintOp {
     Color color = 0;    // Fill colour or text colour
     Color back = 0;     // Text: the box colour when opaque
     bool opaque = false;
-    std::string text;   // Text only
+    std::string text;   // Text only (UTF-8 for DrawString)
     Rect clip;          // the clip in force (the paint rectangle when none was set)
 };
 
@@ -28,6 +28,8 @@ public:
     explicit RecordingSurface(Rect paintRect, Measure measure = {});
 
     void FillRect(const Rect& rect, Color color) override;
+    // Recorded as a text (UTF-8) whose box is the string's measured width.
+    void DrawString(Point origin, std::u16string_view text, Color color) override;
 
     const std::vector<PaintOp>& Ops() const { return ops_; }
     std::vector<PaintOp> Texts() const;

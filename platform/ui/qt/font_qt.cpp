@@ -76,4 +76,8 @@ int TextWidth(const Font& font, std::string_view latin1) {
     return QFontMetrics(qt::ToQFont(font)).horizontalAdvance(QString::fromLatin1(latin1.data(), qsizetype(latin1.size())));
 }
 
+int StringWidth(const Font& font, std::u16string_view text) {
+    return QFontMetrics(qt::ToQFont(font)).horizontalAdvance(QString::fromUtf16(text.data(), qsizetype(text.size())));
+}
+
 }  // namespace ui

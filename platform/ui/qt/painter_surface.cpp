@@ -31,6 +31,13 @@ void PainterSurface::FillRect(const Rect& rect, Color color) {
     if (!rect.IsEmpty()) painter_.fillRect(ToQ(rect), ToQColor(color));
 }
 
+// Qt's own shaping, which falls back to a face with the glyphs by itself.
+void PainterSurface::DrawString(Point origin, std::u16string_view text, Color color) {
+    painter_.setPen(ToQColor(color));
+    painter_.drawText(QPoint(origin.x, origin.y + Metrics().ascent),
+                      QString::fromUtf16(text.data(), qsizetype(text.size())));
+}
+
 void PainterSurface::ApplyClip(const Rect& clip) { painter_.setClipRect(ToQ(clip)); }
 
 void PainterSurface::UseFont(const Font& font) {

@@ -13,6 +13,7 @@ public:
     PainterSurface(QPainter& painter, Rect paintRect);
 
     void FillRect(const Rect& rect, Color color) override;
+    void DrawString(Point origin, std::u16string_view text, Color color) override;
 
 private:
     void ApplyClip(const Rect& clip) override;

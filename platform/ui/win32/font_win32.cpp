@@ -236,4 +236,13 @@ int TextWidth(const Font& font, std::string_view latin1) {
     });
 }
 
+int StringWidth(const Font& font, std::u16string_view text) {
+    return win32::WithFont(font, [&](HDC dc) {
+        SelectObject(dc, win32::FontDrawing(win32::FontHandle(font), text));
+        SIZE s{};
+        GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()), &s);
+        return int(s.cx);
+    });
+}
+
 }  // namespace ui

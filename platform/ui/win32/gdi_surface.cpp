@@ -23,6 +23,16 @@ void GdiSurface::FillRect(const Rect& rect, Color color) {
     ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
+void GdiSurface::DrawString(Point origin, std::u16string_view text, Color color) {
+    const HFONT font = FontHandle(SelectedFont());
+    SelectObject(dc_, FontDrawing(font, text));
+    SetTextColor(dc_, color);
+    SetBkMode(dc_, TRANSPARENT);
+    ExtTextOutW(dc_, origin.x, origin.y, 0, nullptr, reinterpret_cast<const wchar_t*>(text.data()), UINT(text.size()),
+                nullptr);
+    SelectObject(dc_, font);
+}
+
 void GdiSurface::ApplyClip(const Rect& r) {
     HRGN rgn = CreateRectRgn(r.left, r.top, std::max(r.left, r.right), std::max(r.top, r.bottom));
     SelectClipRgn(dc_, rgn);
