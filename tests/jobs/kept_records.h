@@ -16,7 +16,9 @@ inline std::vector<records::Record> Kept(const std::string& db) {
     records::Outcome opened;
     auto store = records::OpenSqliteStore(db, &opened);
     EXPECT_TRUE(opened.ok()) << opened.message;
-    if (store) EXPECT_TRUE(store->Query({}, kept).ok());
+    if (store) {
+        EXPECT_TRUE(store->Query({}, kept).ok());
+    }
     return kept;
 }
 

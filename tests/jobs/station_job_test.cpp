@@ -77,14 +77,14 @@ protected:
             },
             kJobTimeoutMs);
     }
-    // The target has seen the whole image (it may lag the host's end).
+    // The target has seen the whole job end (it may lag the host's end), and
+    // holds the image.
     bool Programmed(size_t i, const std::vector<uint8_t>& image) {
-        return targets_[i]->WaitUntil(
-            [&](const sim::TargetView&) {
-                const std::vector<uint8_t> flash = targets_[i]->Flash();
-                return flash.size() >= image.size() && std::equal(image.begin(), image.end(), flash.begin());
-            },
-            std::chrono::milliseconds(kEventTimeoutMs));
+        if (!targets_[i]->WaitUntil([](const sim::TargetView& v) { return v.finishes >= 1; },
+                                    std::chrono::milliseconds(kEventTimeoutMs)))
+            return false;
+        const std::vector<uint8_t> flash = targets_[i]->Flash();
+        return flash.size() >= image.size() && std::equal(image.begin(), image.end(), flash.begin());
     }
 
     std::vector<std::unique_ptr<sim::VirtualTarget>> targets_;
@@ -131,7 +131,7 @@ TEST_F(StationView, FourAndEightSocketsEachProgramTheirBoardAndEachBoardIsRecord
 
         std::set<std::string> ports;
         for (const records::Record& r : Kept(db_)) {
-            EXPECT_EQ(r.resultName, "Pass");
+            EXPECT_EQ(r.resultName, "ResultPass");
             EXPECT_EQ(r.frontEnd, "Kelpie_AP");
             EXPECT_FALSE(r.station.empty());
             ports.insert(r.port);
@@ -159,7 +159,7 @@ TEST_F(StationView, StopAllEndsEverySocketMidRun) {
         EXPECT_EQ(Utf8(Words(s, i).counts), "Passed 0   Failed 0") << "a stop is no failed board";
     }
     for (const records::Record& r : Kept(db_)) {
-        EXPECT_EQ(r.resultName, "Stop");
+        EXPECT_EQ(r.resultName, "ResultStopped");
         EXPECT_EQ(r.stoppedIn, "block 2");
     }
     EXPECT_TRUE(s.IsControlEnabled(IDC_ST_MAIN_WINDOW));
@@ -209,7 +209,7 @@ TEST_F(StationView, AFailingBoardKeepsItsReasonInEitherLanguage) {
 
     const std::vector<records::Record> kept = Kept(db_);
     ASSERT_EQ(kept.size(), 4u);
-    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const auto& r) { return r.resultName == "Erase error"; }), 1);
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const auto& r) { return r.resultName == "ResultEraseFailed"; }), 1);
 }
 
 TEST_F(StationView, RepeatRunsEachSocketOnItsOwnUntilItsBoardFails) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +37,24 @@ bool EnsurePrivateFolder(const std::filesystem::path& folder, std::string& error
     return true;
 }
 
+// The process's announcements live side by side, one slot each: the first
+// keeps the plain name, the next ones take the lowest number free.
+std::mutex slotsMutex;
+std::set<int> slotsInUse;
+
+int TakeSlot() {
+    std::lock_guard<std::mutex> lock(slotsMutex);
+    int slot = 0;
+    while (slotsInUse.count(slot)) ++slot;
+    slotsInUse.insert(slot);
+    return slot;
+}
+
+void FreeSlot(int slot) {
+    std::lock_guard<std::mutex> lock(slotsMutex);
+    slotsInUse.erase(slot);
+}
+
 bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 }  // namespace
@@ -47,7 +67,9 @@ std::filesystem::path RuntimeFolder() {
 
 PortAnnouncement::PortAnnouncement(const std::string& port, const std::string& part) {
     const std::filesystem::path folder = RuntimeFolder();
-    const std::string name = kPrefix + std::to_string(getpid()) + kSuffix;
+    slot_ = TakeSlot();
+    const std::string name =
+        kPrefix + std::to_string(getpid()) + (slot_ ? "-" + std::to_string(slot_) : std::string()) + kSuffix;
     const std::filesystem::path file = folder / name;
     const std::filesystem::path temporary = folder / ("." + name + ".new");
     // Another target that ends may take the folder away while it is empty,
@@ -75,6 +97,7 @@ PortAnnouncement::PortAnnouncement(const std::string& port, const std::string& p
 
 PortAnnouncement::~PortAnnouncement() {
     std::error_code ec;
+    if (slot_ >= 0) FreeSlot(slot_);
     if (file_.empty()) return;
     std::filesystem::remove(file_, ec);
     // The last target to end takes the folder with it (rmdir leaves a folder

@@ -1,7 +1,8 @@
 // Where running targets announce themselves, so that a port list can offer
 // them: one file per target in a per-user runtime folder,
 // $XDG_RUNTIME_DIR/kelpie/ or, without it, /tmp/kelpie-<uid>/.
-// The file sim-<pid>.port holds key=value lines: port, part, pid.
+// The file sim-<pid>.port holds key=value lines: port, part, pid; a process
+// that announces several targets at once names the others sim-<pid>-<n>.port.
 #pragma once
 
 #include <filesystem>
@@ -35,6 +36,7 @@ public:
 private:
     std::filesystem::path file_;
     std::string error_;
+    int slot_ = -1;
 };
 
 // The targets announced by running processes; files left behind by
