@@ -113,8 +113,14 @@ void CSocketTile::OnPaint(ui::PaintSurface& s) {
     const int pad = 8;
     s.SetClip({all.left + frame, all.top + frame, all.right - frame, all.bottom - frame});
     int y = pad - 2;
+    // A long state or reason takes a smaller size rather than leave the tile.
+    const int room = all.Width() - 2 * pad;
+    auto fit = [&](const std::u16string& text, ui::Font f) {
+        while (f.pointSize > 7 && ui::StringWidth(f, text) > room) --f.pointSize;
+        return f;
+    };
     auto line = [&](const std::u16string& text, const ui::Font& f) {
-        s.SelectFont(f);
+        s.SelectFont(fit(text, f));
         s.DrawString({pad, y}, text, look.text);
         y += s.Metrics().height;
     };
@@ -124,7 +130,7 @@ void CSocketTile::OnPaint(ui::PaintSurface& s) {
     y += 4;
     line(words.state, font(15, true));
     if (content_.view.phase == SocketPhase::Programming) {
-        const int width = all.Width() - 2 * pad;
+        const int width = room;
         const ui::Rect bar{pad, y + 2, pad + width, y + 8};
         s.FillRect(bar, Rgb(255, 255, 255));
         s.FillRect({bar.left, bar.top, bar.left + width * std::clamp(content_.view.percent, 0, 100) / 100, bar.bottom},
@@ -132,7 +138,7 @@ void CSocketTile::OnPaint(ui::PaintSurface& s) {
         y += 10;
     }
     line(words.detail, font(10, false));
-    s.SelectFont(font(11, true));
+    s.SelectFont(fit(words.counts, font(11, true)));
     s.DrawString({pad, all.bottom - pad - s.Metrics().height}, words.counts, look.text);
     s.ClearClip();
 }

@@ -41,4 +41,9 @@ add_executable(window_update_driver windows/window_update_driver.cpp)
 target_link_libraries(window_update_driver PRIVATE TestSupport KelpieWindow)
 target_include_directories(window_update_driver PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/shared)
 
-add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES} window_update_driver)
+# The station view the same way (wine_station_test.cpp).
+add_executable(station_driver windows/station_driver.cpp)
+target_link_libraries(station_driver PRIVATE KelpieWindow)
+target_include_directories(station_driver PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/shared)
+
+add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES} window_update_driver station_driver)
