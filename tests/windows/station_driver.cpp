@@ -139,19 +139,18 @@ int main(int argc, char** argv) {
     uit::Click(s, IDC_ST_START_ALL);
     bool seen = true;
     if (mode == "run") {
-        // Mid-run: one socket still at work, another passed.
-        const bool midRun = uit::WaitUntil(
-            [&] {
-                bool working = false, passed = false;
-                for (size_t i = 0; i < s.Sockets().Size(); ++i) {
-                    const SocketPhase phase = s.Tile(i).Content().view.phase;
-                    working = working || phase == SocketPhase::Programming;
-                    passed = passed || phase == SocketPhase::Pass;
-                }
-                return working && passed;
-            },
-            kJobLimitMs);
-        if (midRun) uit::CaptureToPng(s, picture + "_mid_run.png");
+        // Mid-run, when the run has one: a socket still at work, another passed.
+        const auto midRun = [&] {
+            bool working = false, passed = false;
+            for (size_t i = 0; i < s.Sockets().Size(); ++i) {
+                const SocketPhase phase = s.Tile(i).Content().view.phase;
+                working = working || phase == SocketPhase::Programming;
+                passed = passed || phase == SocketPhase::Pass;
+            }
+            return working && passed;
+        };
+        uit::WaitUntil([&] { return midRun() || !s.Running(); }, kJobLimitMs);
+        if (midRun()) uit::CaptureToPng(s, picture + "_mid_run.png");
         seen = uit::WaitUntil([&] { return !s.Running(); }, kJobLimitMs);
         PrintTiles(s, "ended");
         seen = uit::CaptureToPng(s, picture + "_end.png") && seen;

@@ -57,8 +57,11 @@ protected:
         testsupport::WriteFile(settings_, "[Log]\nTarget=" + log_ + "\nStation=line-w\n[Station]\nSockets=" + sockets + "\n");
     }
 
+    // The driver's run; its output with Windows' line ends made plain.
     clitest::Finished Drive(const std::string& mode, const std::string& picture) {
-        return clitest::RunKelpie({KELPIE_STATION_DRIVER, mode, settings_, file_, Picture(picture)}, options_);
+        clitest::Finished run = clitest::RunKelpie({KELPIE_STATION_DRIVER, mode, settings_, file_, Picture(picture)}, options_);
+        std::erase(run.out, '\r');
+        return run;
     }
     static std::string Picture(const std::string& name) {
         return std::string(KELPIE_WINDOWS_BUILD_DIR) + "/screenshots/" + name;
