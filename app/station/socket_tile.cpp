@@ -103,14 +103,16 @@ void CSocketTile::OnPaint(ui::PaintSurface& s) {
     s.FillRect({all.left, all.top, all.left + frame, all.bottom}, edge);
     s.FillRect({all.right - frame, all.top, all.right, all.bottom}, edge);
 
+    // The words grow with the tile; sixteen sockets give the smallest.
+    const double scale = std::clamp(std::min(all.Width() / 205.0, all.Height() / 135.0), 1.0, 3.0);
     const ui::Font base = ui::SystemUiFont();
     auto font = [&](int points, bool bold) {
         ui::Font f = base;
-        f.pointSize = points;
+        f.pointSize = int(points * scale);
         f.bold = bold;
         return f;
     };
-    const int pad = 8;
+    const int pad = int(8 * scale);
     s.SetClip({all.left + frame, all.top + frame, all.right - frame, all.bottom - frame});
     int y = pad - 2;
     // A long state or reason takes a smaller size rather than leave the tile.
@@ -127,15 +129,15 @@ void CSocketTile::OnPaint(ui::PaintSurface& s) {
     const TileWords words = WordsOf(content_);
     line(content_.port, font(11, true));
     line(content_.kind, font(9, false));
-    y += 4;
+    y += int(4 * scale);
     line(words.state, font(15, true));
     if (content_.view.phase == SocketPhase::Programming) {
         const int width = room;
-        const ui::Rect bar{pad, y + 2, pad + width, y + 8};
+        const ui::Rect bar{pad, y + 2, pad + width, y + 2 + int(6 * scale)};
         s.FillRect(bar, Rgb(255, 255, 255));
         s.FillRect({bar.left, bar.top, bar.left + width * std::clamp(content_.view.percent, 0, 100) / 100, bar.bottom},
                    Rgb(21, 101, 192));
-        y += 10;
+        y += 4 + int(6 * scale);
     }
     line(words.detail, font(10, false));
     s.SelectFont(fit(words.counts, font(11, true)));

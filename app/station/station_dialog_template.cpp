@@ -1,8 +1,27 @@
 #include "app/station/station_dialog_template.h"
 
+#include <algorithm>
+
 #include "app/station/station_ids.h"
 
 namespace kelpie {
+
+namespace {
+constexpr int kAreaLeft = 184, kAreaTop = 44, kAreaWidth = 489, kAreaHeight = 329, kGap = 4;
+}  // namespace
+
+TilePlace TilePlaceOf(size_t tile, size_t tiles) {
+    // As square a grid as holds them; two side by side.
+    size_t columns = 1;
+    while (columns * columns < tiles) ++columns;
+    if (tiles > 16) columns = 4;
+    const size_t rows = tiles == 0 ? 1 : (tiles + columns - 1) / columns;
+    const int width = (kAreaWidth - int(columns - 1) * kGap) / int(columns);
+    // No taller than wide: a lone row keeps the shape of a tile.
+    const int height = std::min(width, (kAreaHeight - int(rows - 1) * kGap) / int(rows));
+    return {kAreaLeft + int(tile % columns) * (width + kGap), kAreaTop + int(tile / columns) * (height + kGap), width,
+            height};
+}
 
 ui::DialogTemplate StationDialogTemplate() {
     using K = ui::ControlKind;
@@ -23,11 +42,10 @@ ui::DialogTemplate StationDialogTemplate() {
     t.controls.push_back({IDC_ST_NOTE, K::StaticText, 7, 278, 170, 70, 0, u""});
     t.controls.push_back({IDC_ST_MAIN_WINDOW, K::PushButton, 7, 358, 82, 14, Tab, u""});
     t.controls.push_back({IDC_ST_TOTALS, K::Custom, 184, 7, 489, 32, 0, u""});
-    // Four by four; a row holds four sockets.
-    constexpr int left = 184, top = 44, gap = 4, width = 119, height = 79;
-    for (int i = 0; i < kStationSockets; ++i)
-        t.controls.push_back({IDC_ST_TILE_FIRST + i, K::Custom, left + (i % 4) * (width + gap),
-                              top + (i / 4) * (height + gap), width, height, Tab, u""});
+    for (int i = 0; i < kStationSockets; ++i) {
+        const TilePlace p = TilePlaceOf(size_t(i), kStationSockets);
+        t.controls.push_back({IDC_ST_TILE_FIRST + i, K::Custom, p.x, p.y, p.width, p.height, Tab, u""});
+    }
     return t;
 }
 

@@ -198,6 +198,14 @@ void CStationDlg::Refresh() {
     }
     EnableControl(IDC_ST_START_ALL, station_.Size() > 0);
     EnableControl(IDC_ST_STOP_ALL, running);
+    // Fewer sockets, larger tiles: readable from across the line.
+    if (laidOut_ != station_.Size()) {
+        laidOut_ = station_.Size();
+        for (size_t i = 0; i < laidOut_ && i < size_t(kStationSockets); ++i) {
+            const TilePlace p = TilePlaceOf(i, laidOut_);
+            MoveControl(IDC_ST_TILE_FIRST + int(i), p.x, p.y, p.width, p.height);
+        }
+    }
     for (size_t i = 0; i < size_t(kStationSockets); ++i) {
         const bool shown = i < station_.Size();
         ShowControl(IDC_ST_TILE_FIRST + int(i), shown);

@@ -84,6 +84,7 @@ private:
     CStationTotals totals_;
     std::shared_ptr<const StationJob> run_;  // the job of the sockets that run
     std::optional<bool> shownRunning_;
+    size_t laidOut_ = size_t(-1);  // the tiles the grid was last laid out for
     // Last: its sockets' threads go before anything they could reach.
     Station station_;
 };

@@ -2,12 +2,13 @@
 # The window on Linux and on Windows, side by side in one run: the hex view's
 # paint times (16 MiB over 1 KiB, and one full repaint), the window program's
 # start-up to its first painted window (Linux on Qt's offscreen platform and
-# on a virtual X display, Windows under Wine on the same display), and the
-# size of the Windows zip. Asserts nothing.
+# on a virtual X display, Windows under Wine on the same display), the
+# station view (8 sockets against 1, and the UI thread's longest busy
+# stretch, on both systems), and the size of the Windows zip. Asserts nothing.
 #   bench/window/window_bench.sh [RUNS]     (after tests/windows/run_wine.sh)
 # Needs build/ and build-win/ with these targets:
-#   cmake --build build --target hexview_paint_timings window_startup_probe
-#   cmake --build build-win --target hexview_paint_timings window_startup_probe windows_zip
+#   cmake --build build --target hexview_paint_timings window_startup_probe station_bench
+#   cmake --build build-win --target hexview_paint_timings window_startup_probe station_timings windows_zip
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
@@ -63,6 +64,9 @@ echo "Start-up to the first painted window (min / median of $RUNS):"
 echo "  Linux, Qt offscreen:   $(QT_QPA_PLATFORM=offscreen timed "$LIN/window_startup_probe")"
 echo "  Linux, Xvfb:           $(DISPLAY="$DISPLAY_X" QT_QPA_PLATFORM=xcb timed "$LIN/window_startup_probe")"
 echo "  Windows, Wine on Xvfb: $(DISPLAY="$DISPLAY_X" timed "$WINE" "$WIN/bin/window_startup_probe.exe")"
+
+echo "Station view, paced virtual targets (median of $RUNS):"
+KELPIE_WINE_DISPLAY="$DISPLAY_X" "$LIN/station_bench" "$RUNS" | sed 's/^/  /'
 
 ZIP=$(ls "$WIN"/kelpie-*-windows-x64.zip | head -n1)
 echo "Windows zip: $(basename "$ZIP"), $(( $(stat -c %s "$ZIP") / 1024 )) KiB"

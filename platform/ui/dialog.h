@@ -79,6 +79,8 @@ public:
     bool IsControlEnabled(int id) const;
     void ShowControl(int id, bool show);
     bool IsControlVisible(int id) const;  // its own flag, whether or not the dialog shows
+    // A new place and size, in dialog units as the template gives them.
+    void MoveControl(int id, int x, int y, int width, int height);
     void CheckDlgButton(int id, int state);
     int IsDlgButtonChecked(int id) const;
     void GotoDlgCtrl(int id);

@@ -396,6 +396,10 @@ void Dialog::ShowControl(int id, bool show) {
     if (auto* c = impl_->Find(id)) c->widget->setHidden(!show);
 }
 
+void Dialog::MoveControl(int id, int x, int y, int width, int height) {
+    if (auto* c = impl_->Find(id)) c->widget->setGeometry(qt::ToQ(DluRectToPixels(x, y, width, height, impl_->base)));
+}
+
 bool Dialog::IsControlVisible(int id) const {
     const auto* c = impl_->Find(id);
     return c && !c->widget->isHidden();

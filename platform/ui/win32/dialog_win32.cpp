@@ -508,6 +508,13 @@ void Dialog::ShowControl(int id, bool show) {
     if (auto* c = impl_->Find(id)) ShowWindow(c->hwnd, show ? SW_SHOWNA : SW_HIDE);
 }
 
+void Dialog::MoveControl(int id, int x, int y, int width, int height) {
+    auto* c = impl_->Find(id);
+    if (!c) return;
+    const Rect r = DluRectToPixels(x, y, width, height, impl_->base);
+    MoveWindow(c->hwnd, r.left, r.top, r.Width(), r.Height(), TRUE);
+}
+
 bool Dialog::IsControlVisible(int id) const {
     const auto* c = impl_->Find(id);
     return c && (GetWindowLongW(c->hwnd, GWL_STYLE) & WS_VISIBLE);
