@@ -44,6 +44,6 @@ target_include_directories(window_update_driver PRIVATE ${PROJECT_SOURCE_DIR} ${
 # The station view the same way (wine_station_test.cpp).
 add_executable(station_driver windows/station_driver.cpp)
 target_link_libraries(station_driver PRIVATE KelpieWindow)
-target_include_directories(station_driver PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/shared)
+target_include_directories(station_driver PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/shared ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_custom_target(windows_gui_suites DEPENDS ${KELPIE_WINDOWS_GUI_SUITES} window_update_driver station_driver)

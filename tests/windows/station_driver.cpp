@@ -19,13 +19,14 @@
 #include "app/window/kelpie_ap_dlg.h"
 #include "app/window/main_dialog_ids.h"
 #include "host/settings/settings_file.h"
-#include "kelpie_api.h"
 #include "platform/ui/application.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/test_driver.h"
 #include "platform/utf.h"
+#include "windows/part_index.h"
 
 namespace uit = ui::test;
+using wintest::PartIndexOf;
 using namespace kelpie;
 
 namespace {
@@ -34,13 +35,6 @@ constexpr int kJobLimitMs = 120000;
 
 std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
-int32_t PartIndexOf(const std::u16string& name) {
-    PartInfo* parts = nullptr;
-    const int32_t n = GetBodyInfo(&parts);
-    for (int32_t i = 0; i < n; ++i)
-        if (name == parts[i].name) return i;
-    return -1;
-}
 
 void PrintTiles(CStationDlg& s, const char* when) {
     s.Refresh();

@@ -21,25 +21,19 @@
 
 #include "app/window/kelpie_ap_dlg.h"
 #include "app/window/main_dialog_ids.h"
-#include "kelpie_api.h"
 #include "platform/ui/application.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/test_driver.h"
 #include "platform/utf.h"
 #include "support/temp_dir.h"
+#include "windows/part_index.h"
 
 namespace uit = ui::test;
+using wintest::PartIndexOf;
 using namespace kelpie;
 
 namespace {
 
-int32_t PartIndexOf(const std::u16string& name) {
-    PartInfo* parts = nullptr;
-    const int32_t n = GetBodyInfo(&parts);
-    for (int32_t i = 0; i < n; ++i)
-        if (name == parts[i].name) return i;
-    return -1;
-}
 
 constexpr int kJobLimitMs = 120000;
 

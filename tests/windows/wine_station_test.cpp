@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "tools/sim/virtual_target.h"
 #include "windows/wine_port.h"
+#include "windows/wine_window_options.h"
 
 namespace {
 
@@ -32,11 +32,8 @@ sim::Fault SlowBlock(uint32_t blockIndex, uint32_t delayMs) {
 class WineStation : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("KELPIE_WINE_DISPLAY");
-        ASSERT_TRUE(display && *display) << "the Wine stage names the display for the window";
-        options_.program = KELPIE_WINE;
-        for (const std::string& entry : winetest::WineEnvironment(KELPIE_WINEPREFIX)) options_.WithEnv(entry);
-        options_.WithEnv(std::string("DISPLAY=") + display);
+        ASSERT_TRUE(winetest::WindowRunOptions(options_, KELPIE_WINE, KELPIE_WINEPREFIX))
+            << "the Wine stage names the display for the window";
         image_ = testsupport::Pattern(5000);
         file_ = dir_.File("image.bin");
         testsupport::WriteFile(file_, std::string(image_.begin(), image_.end()));

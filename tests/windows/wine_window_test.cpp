@@ -5,7 +5,6 @@
 // (KELPIE_WINE_DISPLAY).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -16,17 +15,15 @@
 #include "tools/sim/virtual_target.h"
 #include "window/recipe_files.h"
 #include "windows/wine_port.h"
+#include "windows/wine_window_options.h"
 
 namespace {
 
 class WineWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("KELPIE_WINE_DISPLAY");
-        ASSERT_TRUE(display && *display) << "the Wine stage names the display for the window";
-        options_.program = KELPIE_WINE;
-        for (const std::string& entry : winetest::WineEnvironment(KELPIE_WINEPREFIX)) options_.WithEnv(entry);
-        options_.WithEnv(std::string("DISPLAY=") + display);
+        ASSERT_TRUE(winetest::WindowRunOptions(options_, KELPIE_WINE, KELPIE_WINEPREFIX))
+            << "the Wine stage names the display for the window";
         image_ = testsupport::Pattern(20000);
         file_ = dir_.File("image.bin");
         testsupport::WriteFile(file_, std::string(image_.begin(), image_.end()));
