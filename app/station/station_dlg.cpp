@@ -1,5 +1,7 @@
 #include "app/station/station_dlg.h"
 
+#include <algorithm>
+
 #include "app/station/station_dialog_template.h"
 #include "host/ports/port_list.h"
 #include "host/texts/added_text.h"

@@ -302,10 +302,10 @@ void CKelpie_APDlg::OnCbnSelchangePart() {
     hexView_.SetData(nullptr, 0);
     buffer_.Clear();
     ClearBufferInfo();
-    EnableControl(IDC_UPDATE, false);
-    EnableControl(IDC_RE_UPDATE, false);
+    EnableJobButton(IDC_UPDATE, false);
+    EnableJobButton(IDC_RE_UPDATE, false);
     const bool loader = PartUsesLoader();
-    EnableControl(IDC_DUMP_INFO, !loader);
+    EnableJobButton(IDC_DUMP_INFO, !loader);
     EnableControl(IDC_ERASE_BY_FILE_SIZE, !loader);
     EnableControl(IDC_EXTERNAL_RESET, !loader);
 }
@@ -500,14 +500,30 @@ void CKelpie_APDlg::OpenStationView() {
     }
     settings_.SetStationViewShown(true);
     MenuEnableItem(IDM_STATION_VIEW, false);
-    // One front end at a time drives the boards.
-    for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO}) EnableControl(id, false);
+    // One front end at a time drives the boards; what was off before stays off after.
+    for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO}) {
+        if (!IsControlEnabled(id)) continue;
+        EnableControl(id, false);
+        heldForStation_.push_back(id);
+    }
+}
+
+void CKelpie_APDlg::EnableJobButton(int id, bool enable) {
+    // While the station view drives the boards the button stays off; it comes
+    // back as the window would have it now.
+    if (station_) {
+        std::erase(heldForStation_, id);
+        if (enable) heldForStation_.push_back(id);
+        return;
+    }
+    EnableControl(id, enable);
 }
 
 void CKelpie_APDlg::StationClosed() {
     settings_.SetStationViewShown(false);
     MenuEnableItem(IDM_STATION_VIEW, true);
-    for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO}) EnableControl(id, true);
+    for (int id : heldForStation_) EnableControl(id, true);
+    heldForStation_.clear();
     // Not from inside the view's own handler.
     ui::PostToUiThread([this, alive = alive_] {
         if (!alive->load() || !station_ || station_->Running()) return;
@@ -575,8 +591,8 @@ void CKelpie_APDlg::OnBnClickedLoad() {
     if (result == LoadResult::Pass) {
         hexView_.SetData(buffer_.Bytes().data(), buffer_.Length());
         ShowBufferInfo();
-        EnableControl(IDC_UPDATE, true);
-        if (!PartUsesLoader()) EnableControl(IDC_RE_UPDATE, true);
+        EnableJobButton(IDC_UPDATE, true);
+        if (!PartUsesLoader()) EnableJobButton(IDC_RE_UPDATE, true);
     }
     AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
     if (result == LoadResult::BadHexFile) ShowHexRefusal(path);

@@ -136,6 +136,8 @@ public:
     std::u16string& DownloadUrl() override { return downloadUrl_; }
 
 private:
+    // Update, Re-Update, Dump Info: held off while the station view is open.
+    void EnableJobButton(int id, bool enable);
     void BuildMenu();
     // The product, the version, and the recipe that runs.
     std::u16string WindowTitle(int32_t lang) const;
@@ -186,6 +188,7 @@ private:
     std::optional<RecipePlan> recipe_;
     // Its sockets' threads write records through records_.
     std::unique_ptr<CStationDlg> station_;
+    std::vector<int> heldForStation_;  // the job buttons the station view turned off
     // Last: its worker uses everything above, so it goes first.
     JobRunner jobs_{*this};
 };

@@ -101,8 +101,8 @@ void CKelpie_APDlg::TakeRecipe(RecipePlan plan) {
     }
     recipe_ = std::move(plan);
     ShowRecipeImages();
-    EnableControl(IDC_UPDATE, true);
-    if (!PartUsesLoader()) EnableControl(IDC_RE_UPDATE, true);
+    EnableJobButton(IDC_UPDATE, true);
+    if (!PartUsesLoader()) EnableJobButton(IDC_RE_UPDATE, true);
     EnableJobControls(true);
     SetWindowText(WindowTitle(language_));
 }

@@ -139,6 +139,13 @@ TEST_F(StationView, FourAndEightSocketsEachProgramTheirBoardAndEachBoardIsRecord
         std::set<std::string> expected;
         for (const auto& t : targets_) expected.insert(t->PortPath());
         EXPECT_EQ(ports, expected) << "one record per board, each with its socket's port";
+
+        // An image loaded meanwhile leaves the window's jobs off until the view closes.
+        LoadImage(image);
+        EXPECT_FALSE(window_->IsControlEnabled(IDC_UPDATE));
+        uit::Click(s, IDC_ST_MAIN_WINDOW);
+        ASSERT_TRUE(uit::WaitUntil([&] { return window_->StationView() == nullptr; }));
+        for (int id : {IDC_UPDATE, IDC_RE_UPDATE, IDC_DUMP_INFO}) EXPECT_TRUE(window_->IsControlEnabled(id)) << id;
         TearDown();
         SetUp();
     }
@@ -271,7 +278,8 @@ TEST_F(StationView, TheTickedSocketsAndTheViewComeBackAfterARestart) {
     // Back to the main window: the next start opens it alone.
     uit::Click(*s, IDC_ST_MAIN_WINDOW);
     ASSERT_TRUE(uit::WaitUntil([&] { return window_->StationView() == nullptr; }));
-    EXPECT_TRUE(window_->IsControlEnabled(IDC_UPDATE));
+    EXPECT_FALSE(window_->IsControlEnabled(IDC_UPDATE)) << "nothing is loaded";
+    EXPECT_TRUE(window_->IsControlEnabled(IDC_DUMP_INFO));
     EXPECT_FALSE(SettingsFile(settings).StationViewShown());
 }
 
