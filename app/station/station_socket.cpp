@@ -23,11 +23,7 @@ bool StationSocket::Start(std::shared_ptr<const StationJob> job) {
         std::lock_guard lock(mutex_);
         view_.running = true;
         view_.stopping = false;
-        view_.phase = SocketPhase::Waiting;
-        view_.result = 0;
-        view_.portGone = false;
-        view_.portTrouble[0].clear();
-        view_.portTrouble[1].clear();
+        view_.phase = SocketPhase::Waiting;  // the last board's result stays until the next answers
     }
     running_.store(true);
     thread_ = std::thread([this, job = std::move(job)] { Run(job); });
@@ -64,10 +60,16 @@ SocketView StationSocket::View() const {
     return v;
 }
 
-void StationSocket::SetPhase(SocketPhase phase, int32_t result) {
+void StationSocket::SetPhase(SocketPhase phase) {
     std::lock_guard lock(mutex_);
     view_.phase = phase;
-    view_.result = result;
+    // The last board's result (and its reason) stays on the tile until the
+    // next board answers, so the operator sees how the board just taken out went.
+    if (phase == SocketPhase::Waiting || phase == SocketPhase::Handshake) return;
+    view_.result = 0;
+    view_.portGone = false;
+    view_.portTrouble[0].clear();
+    view_.portTrouble[1].clear();
 }
 
 // The run asked its lock question before it began; the short notes of the

@@ -65,7 +65,7 @@ private:
     void Run(std::shared_ptr<const StationJob> job);
     // One pass; its result.
     int32_t Pass(const StationJob& job, std::vector<uint8_t>& buffer);
-    void SetPhase(SocketPhase phase, int32_t result = 0);
+    void SetPhase(SocketPhase phase);
     static int32_t Ask(void* self, const char16_t* text, uint32_t style);
     static void Step(void* self, int32_t step, uint32_t value);
 

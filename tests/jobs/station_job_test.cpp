@@ -217,6 +217,20 @@ TEST_F(StationView, AFailingBoardKeepsItsReasonInEitherLanguage) {
     const std::vector<records::Record> kept = Kept(db_);
     ASSERT_EQ(kept.size(), 4u);
     EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const auto& r) { return r.resultName == "ResultEraseFailed"; }), 1);
+
+    // Started again for its next board, the socket keeps the reason in sight
+    // until that board answers.
+    uit::ChooseMenuItem(*window_, IDM_ENGLISH);
+    targets_[1]->SetSilent(true);
+    uit::SendMouse(s.Tile(1), uit::MouseAction::Press, {20, 20});
+    uit::SendMouse(s.Tile(1), uit::MouseAction::Release, {20, 20});
+    ASSERT_TRUE(s.Sockets().Socket(1).Running()) << "a click on a tile starts its socket alone";
+    EXPECT_FALSE(s.Sockets().Socket(0).Running());
+    s.Refresh();
+    EXPECT_EQ(Utf8(Words(s, 1).state), "Fail: Erase error");
+    EXPECT_EQ(Utf8(Words(s, 1).detail), "Waiting for a board");
+    uit::SendKey(s.Tile(1), ui::Key::Space);
+    ASSERT_TRUE(AllEnded(s)) << "Space on the tile stops it";
 }
 
 TEST_F(StationView, RepeatRunsEachSocketOnItsOwnUntilItsBoardFails) {
