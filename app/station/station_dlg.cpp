@@ -104,8 +104,13 @@ void CStationDlg::FillOffers() {
         SetDlgItemText(id, offers_[i].label);
         const bool on = std::find(ticked.begin(), ticked.end(), offers_[i].port) != ticked.end();
         CheckDlgButton(id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-        if (on) sockets.push_back(offers_[i].port);
     }
+    // The tiles keep the order the sockets were ticked in, whatever order the
+    // port list finds them in today.
+    for (const std::string& port : ticked)
+        for (const SocketOffer& offer : offers_)
+            if (offer.port == port && std::find(sockets.begin(), sockets.end(), port) == sockets.end())
+                sockets.push_back(port);
     station_.SetPorts(sockets);
     shownRunning_.reset();
     Refresh();
@@ -113,9 +118,18 @@ void CStationDlg::FillOffers() {
 
 void CStationDlg::TakeTicks() {
     if (station_.AnyRunning()) return;
+    // The sockets still ticked keep their places; a new one goes last.
     std::vector<std::string> sockets;
-    for (size_t i = 0; i < offers_.size(); ++i)
-        if (IsDlgButtonChecked(IDC_ST_TICK_FIRST + int(i)) == ui::BST_CHECKED) sockets.push_back(offers_[i].port);
+    auto ticked = [&](const std::string& port) {
+        for (size_t i = 0; i < offers_.size() && i < size_t(kStationSockets); ++i)
+            if (offers_[i].port == port) return IsDlgButtonChecked(IDC_ST_TICK_FIRST + int(i)) == ui::BST_CHECKED;
+        return false;
+    };
+    for (size_t i = 0; i < station_.Size(); ++i)
+        if (ticked(station_.Socket(i).Port())) sockets.push_back(station_.Socket(i).Port());
+    for (size_t i = 0; i < offers_.size() && i < size_t(kStationSockets); ++i)
+        if (ticked(offers_[i].port) && std::find(sockets.begin(), sockets.end(), offers_[i].port) == sockets.end())
+            sockets.push_back(offers_[i].port);
     host_.Settings().SetStationSockets(sockets);
     station_.SetPorts(sockets);
     shownRunning_.reset();

@@ -21,6 +21,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/test_driver.h"
 #include "platform/utf.h"
+#include "support/part_index.h"
 #include "support/pattern.h"
 #include "support/temp_dir.h"
 #include "tools/sim/runtime_folder.h"
@@ -44,14 +45,7 @@ struct Box {
 
 inline std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
-inline int32_t PartIndexOf(const std::u16string& name) {
-    PartInfo* parts = nullptr;
-    const int32_t n = GetBodyInfo(&parts);
-    for (int32_t i = 0; i < n; ++i)
-        if (name == parts[i].name) return i;
-    return -1;
-}
-
+using testsupport::PartIndexOf;
 using testsupport::Pattern;
 
 inline sim::Fault CommandFault(uint8_t command, sim::FaultAction action, uint32_t skip = 0) {

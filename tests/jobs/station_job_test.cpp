@@ -95,10 +95,10 @@ protected:
 TEST_F(StationView, FourAndEightSocketsEachProgramTheirBoardAndEachBoardIsRecorded) {
     for (size_t n : {4u, 8u}) {
         SCOPED_TRACE(n);
-        // The last socket's board is slow on its second block, so the view is
-        // seen mid-run with the others done.
+        // The last socket's board comes late, so the view is seen mid-run
+        // with the others done.
         std::vector<sim::TargetConfig> configs = Plain(n);
-        configs.back().faults = {BlockFault(1, sim::FaultAction::Delay, 1500)};
+        configs.back().silent = true;
         StartTargets(configs);
         const std::vector<uint8_t> image = Pattern(5000);
         CStationDlg& s = OpenStation(image);
@@ -112,9 +112,10 @@ TEST_F(StationView, FourAndEightSocketsEachProgramTheirBoardAndEachBoardIsRecord
         EXPECT_EQ(Boxes().size(), 1u) << "the lock question, once for the run";
         EXPECT_FALSE(s.IsControlEnabled(IDC_ST_MAIN_WINDOW));
         std::vector<SocketPhase> midRun(n, SocketPhase::Pass);
-        midRun.back() = SocketPhase::Programming;
-        ASSERT_TRUE(WaitForPhases(s, midRun));
+        midRun.back() = SocketPhase::Waiting;
+        ASSERT_TRUE(WaitForPhases(s, midRun)) << Describe(s);
         EXPECT_TRUE(uit::CaptureToPng(s, Screenshot("station_" + std::to_string(n) + "_mid_run.png")));
+        targets_.back()->SetSilent(false);
         ASSERT_TRUE(AllEnded(s));
         s.Refresh();
         for (size_t i = 0; i < n; ++i) {
@@ -158,6 +159,9 @@ TEST_F(StationView, StopAllEndsEverySocketMidRun) {
     CStationDlg& s = OpenStation(Pattern(5000));
     uit::Click(s, IDC_ST_START_ALL);
     ASSERT_TRUE(WaitForPhases(s, std::vector<SocketPhase>(4, SocketPhase::Programming)));
+    s.Refresh();
+    EXPECT_EQ(Utf8(Words(s, 0).state), "Programming 0 %");
+    EXPECT_TRUE(uit::CaptureToPng(s, Screenshot("station_programming.png")));
     uit::Click(s, IDC_ST_STOP_ALL);
     ASSERT_TRUE(AllEnded(s)) << "a stop does not wait for the slow blocks";
     s.Refresh();
@@ -269,8 +273,8 @@ TEST_F(StationView, TheTickedSocketsAndTheViewComeBackAfterARestart) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Sockets().Size(), 0u);
     EXPECT_EQ(Utf8(s->GetDlgItemText(IDC_ST_NOTE)), Utf8(std::u16string(StationTextOf(station_text::NoSockets, 0))));
-    // Tick the second and third targets by their boxes.
-    for (size_t t : {1u, 2u}) {
+    // Tick the third target, then the second, by their boxes: the tiles keep that order.
+    for (size_t t : {2u, 1u}) {
         const auto& offers = s->Offers();
         const auto it = std::find_if(offers.begin(), offers.end(),
                                      [&](const SocketOffer& o) { return o.port == targets_[t]->PortPath(); });
@@ -287,8 +291,8 @@ TEST_F(StationView, TheTickedSocketsAndTheViewComeBackAfterARestart) {
         << "the program was left in the station view";
     s = window_->StationView();
     ASSERT_EQ(s->Sockets().Size(), 2u);
-    EXPECT_EQ(s->Sockets().Socket(0).Port(), targets_[1]->PortPath());
-    EXPECT_EQ(s->Sockets().Socket(1).Port(), targets_[2]->PortPath());
+    EXPECT_EQ(s->Sockets().Socket(0).Port(), targets_[2]->PortPath());
+    EXPECT_EQ(s->Sockets().Socket(1).Port(), targets_[1]->PortPath());
     // Back to the main window: the next start opens it alone.
     uit::Click(*s, IDC_ST_MAIN_WINDOW);
     ASSERT_TRUE(uit::WaitUntil([&] { return window_->StationView() == nullptr; }));

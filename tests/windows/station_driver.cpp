@@ -23,10 +23,10 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/test_driver.h"
 #include "platform/utf.h"
-#include "windows/part_index.h"
+#include "support/part_index.h"
 
 namespace uit = ui::test;
-using wintest::PartIndexOf;
+using testsupport::PartIndexOf;
 using namespace kelpie;
 
 namespace {

@@ -25,11 +25,11 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/test_driver.h"
 #include "platform/utf.h"
+#include "support/part_index.h"
 #include "support/temp_dir.h"
-#include "windows/part_index.h"
 
 namespace uit = ui::test;
-using wintest::PartIndexOf;
+using testsupport::PartIndexOf;
 using namespace kelpie;
 
 namespace {

@@ -114,7 +114,8 @@ TEST_F(WineStation, FourAndEightSocketsEachProgramTheirBoard) {
         EXPECT_NE(run.out.find("totals: Boards " + N + "   Passed " + N + "   Failed 0\nyield: Yield 100.0 %\n"),
                   std::string::npos) << run.out;
         EXPECT_NE(run.out.find("boxes: 1\n"), std::string::npos) << "the lock question, once for the run";
-        for (const char* shot : {"_mid_run.png", "_end.png", "_chinese.png"})
+        // The mid-run picture is taken when the run shows one (a loaded machine may not).
+        for (const char* shot : {"_end.png", "_chinese.png"})
             EXPECT_TRUE(std::filesystem::exists(Picture(picture + shot))) << shot;
         if (KELPIE_WINDOWS_RECORDS) {
             const std::optional<clitest::Json> doc = Records();

@@ -6,7 +6,7 @@
 
 #include "kelpie_api.h"
 
-namespace wintest {
+namespace testsupport {
 
 inline int32_t PartIndexOf(const std::u16string& name) {
     PartInfo* parts = nullptr;
@@ -16,4 +16,4 @@ inline int32_t PartIndexOf(const std::u16string& name) {
     return -1;
 }
 
-}  // namespace wintest
+}  // namespace testsupport
