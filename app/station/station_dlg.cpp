@@ -71,8 +71,7 @@ void CStationDlg::FillOffers() {
     for (const PortChoice& choice : ListPortChoices()) {
         SocketOffer offer;
         offer.port = choice.port;
-        offer.label = platform::Utf8ToUtf16(choice.port + "  " + PortChoiceText(choice, language_));
-        offer.kind = Text(KindEntry(choice.port, choice.kind), language_);
+        offer.choice = choice;
         offers_.push_back(offer);
     }
     // A socket ticked before stays offered (and ticked) while its port is away.
@@ -82,8 +81,7 @@ void CStationDlg::FillOffers() {
         if (listed) continue;
         SocketOffer offer;
         offer.port = port;
-        offer.label = StationTextFill(station_text::NotTicked, language_, {port});
-        offer.kind = Text(KindEntry(port, PortChoice::Kind::SerialDevice), language_);
+        offer.choice.port = port;
         offer.listed = false;
         offers_.push_back(offer);
     }
@@ -95,13 +93,13 @@ void CStationDlg::FillOffers() {
         if (drop == offers_.end()) drop = offers_.end() - 1;
         offers_.erase(drop);
     }
+    WordOffers();
     std::vector<std::string> sockets;
     for (size_t i = 0; i < size_t(kStationSockets); ++i) {
         const int id = IDC_ST_TICK_FIRST + int(i);
         const bool offered = i < offers_.size();
         ShowControl(id, offered);
         if (!offered) continue;
-        SetDlgItemText(id, offers_[i].label);
         const bool on = std::find(ticked.begin(), ticked.end(), offers_[i].port) != ticked.end();
         CheckDlgButton(id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     }
@@ -114,6 +112,17 @@ void CStationDlg::FillOffers() {
     station_.SetPorts(sockets);
     shownRunning_.reset();
     Refresh();
+}
+
+void CStationDlg::WordOffers() {
+    for (size_t i = 0; i < offers_.size(); ++i) {
+        SocketOffer& offer = offers_[i];
+        offer.label = offer.listed
+                          ? platform::Utf8ToUtf16(offer.port + "  " + PortChoiceText(offer.choice, language_))
+                          : StationTextFill(station_text::NotTicked, language_, {offer.port});
+        offer.kind = Text(KindEntry(offer.port, offer.choice.kind), language_);
+        if (i < size_t(kStationSockets)) SetDlgItemText(IDC_ST_TICK_FIRST + int(i), offer.label);
+    }
 }
 
 void CStationDlg::TakeTicks() {
@@ -150,7 +159,10 @@ void CStationDlg::ApplyLanguage(int32_t language) {
     SetDlgItemText(IDC_ST_START_ALL, Text(st::StartAll, language));
     SetDlgItemText(IDC_ST_STOP_ALL, Text(st::StopAll, language));
     SetDlgItemText(IDC_ST_MAIN_WINDOW, Text(st::MainWindow, language));
-    if (!station_.AnyRunning()) FillOffers();  // the port list's words are in the language too
+    // The port list's words are in the language too; while sockets run,
+    // their ports stay as they are and only the words change.
+    if (station_.AnyRunning()) WordOffers();
+    else FillOffers();
     Refresh();
 }
 

@@ -16,6 +16,7 @@
 #include "app/station/station.h"
 #include "app/station/station_ids.h"
 #include "app/station/station_totals.h"
+#include "host/ports/port_list.h"
 #include "host/settings/settings_file.h"
 #include "platform/ui/dialog.h"
 
@@ -39,6 +40,7 @@ public:
 // A port the view offers as a socket.
 struct SocketOffer {
     std::string port;
+    PortChoice choice;     // what the port list found; words come from it in either language
     std::u16string label;  // the port list's words for it
     std::u16string kind;   // what the tile says it is
     bool listed = true;    // false: ticked before, no longer in the port list
@@ -72,6 +74,8 @@ public:
 private:
     // The port list read afresh, the ticks from Setting.ini.
     void FillOffers();
+    // The offers' words in the view's language; the ports stay as they are.
+    void WordOffers();
     void TakeTicks();
     // A new run's job and its lock answer, or null when it cannot start.
     std::shared_ptr<const StationJob> RunJob();

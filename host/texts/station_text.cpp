@@ -35,7 +35,7 @@ const char16_t* const StationText[station_text::Count] = {
     u"serial device\0串口设备",
     u"VB40 adapter\0VB40 适配器",
     u"VB60 adapter\0VB60 适配器",
-    u"virtual target\0虚拟目标",
+    u"virtual target\0虚拟芯片",
     u"Click to start\0单击开始",
     u"Click to stop\0单击停止",
     u"Tick the sockets to use on the left\0请在左侧勾选要使用的烧录座",

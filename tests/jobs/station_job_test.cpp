@@ -115,6 +115,15 @@ TEST_F(StationView, FourAndEightSocketsEachProgramTheirBoardAndEachBoardIsRecord
         midRun.back() = SocketPhase::Waiting;
         ASSERT_TRUE(WaitForPhases(s, midRun)) << Describe(s);
         EXPECT_TRUE(uit::CaptureToPng(s, Screenshot("station_" + std::to_string(n) + "_mid_run.png")));
+        // The language changes under a running station too.
+        uit::ChooseMenuItem(*window_, IDM_CHINESE);
+        EXPECT_EQ(Utf8(Words(s, 0).state), "通过");
+        EXPECT_EQ(Utf8(Words(s, n - 1).state), "等待电路板");
+        EXPECT_EQ(Utf8(s.Tile(0).Content().kind), "虚拟芯片") << "the port list's word";
+        EXPECT_EQ(Utf8(s.GetDlgItemText(IDC_ST_TICK_FIRST)), Utf8(s.Offers()[0].label));
+        EXPECT_NE(s.Offers()[0].label.find(u"适配器"), std::u16string::npos) << "the port list in Chinese too";
+        EXPECT_TRUE(uit::CaptureToPng(s, Screenshot("station_" + std::to_string(n) + "_mid_run_chinese.png")));
+        uit::ChooseMenuItem(*window_, IDM_ENGLISH);
         targets_.back()->SetSilent(false);
         ASSERT_TRUE(AllEnded(s));
         s.Refresh();

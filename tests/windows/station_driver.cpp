@@ -144,7 +144,12 @@ int main(int argc, char** argv) {
             return working && passed;
         };
         uit::WaitUntil([&] { return midRun() || !s.Running(); }, kJobLimitMs);
-        if (midRun()) uit::CaptureToPng(s, picture + "_mid_run.png");
+        if (midRun()) {
+            uit::CaptureToPng(s, picture + "_mid_run.png");
+            uit::ChooseMenuItem(window, IDM_CHINESE);
+            uit::CaptureToPng(s, picture + "_mid_run_chinese.png");
+            uit::ChooseMenuItem(window, IDM_ENGLISH);
+        }
         seen = uit::WaitUntil([&] { return !s.Running(); }, kJobLimitMs);
         PrintTiles(s, "ended");
         seen = uit::CaptureToPng(s, picture + "_end.png") && seen;
