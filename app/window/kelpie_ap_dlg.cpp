@@ -540,6 +540,28 @@ std::shared_ptr<StationJob> CKelpie_APDlg::JobForStation(std::u16string& why) {
         why = std::u16string(StationTextOf(station_text::NoPart, language_));
         return nullptr;
     }
+    // A rebuilt firmware is picked up at each start, as Update does.
+    if (autoReload_) {
+        const LoadResult reloaded = ReloadCode();
+        if (reloaded != LoadResult::Pass) {
+            why = std::u16string(LoadResultText(reloaded, language_));
+            return nullptr;
+        }
+    }
+    // An empty buffer would erase every board and call it a pass.
+    if (CodeBufferCopy().empty()) {
+        why = std::u16string(StationTextOf(station_text::NoImage, language_));
+        return nullptr;
+    }
+    // What Dump Info read goes to the boards only when the operator says so,
+    // once for the run, No being the answer at hand.
+    if (buffer_.State() == BufferState::DeviceData &&
+        ui::MessageBox(std::u16string(AddedTextOf(added::ProgramDeviceData, language_)),
+                       ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION, {},
+                       station_ ? static_cast<ui::Dialog*>(station_.get()) : this) != ui::IDYES) {
+        why.clear();
+        return nullptr;
+    }
     auto job = std::make_shared<StationJob>();
     job->part = part;
     job->partIndex = job_.partIndex;
@@ -650,7 +672,9 @@ void CKelpie_APDlg::TakeDeviceData(std::span<const uint8_t> bytes) {
     ShowEditedSums();
 }
 
-bool CKelpie_APDlg::ReloadLastFile() {
+bool CKelpie_APDlg::ReloadLastFile() { return ReloadCode() == LoadResult::Pass; }
+
+LoadResult CKelpie_APDlg::ReloadCode() {
     const uint32_t start = platform::TickCount();
     AppendMessage(NextHeader(LoadOperationTextEntry(LoadMode::Reload)));
     TakeEdits();
@@ -662,7 +686,7 @@ bool CKelpie_APDlg::ReloadLastFile() {
     }
     AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
     if (result == LoadResult::BadHexFile) ShowHexRefusal(buffer_.LastFilePath());
-    return result == LoadResult::Pass;
+    return result;
 }
 
 }  // namespace kelpie

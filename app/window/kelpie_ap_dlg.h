@@ -136,6 +136,8 @@ public:
     std::u16string& DownloadUrl() override { return downloadUrl_; }
 
 private:
+    // The last file again, no dialogs; what the pane says of it.
+    LoadResult ReloadCode();
     // Update, Re-Update, Dump Info: held off while the station view is open.
     void EnableJobButton(int id, bool enable);
     void BuildMenu();

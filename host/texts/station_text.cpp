@@ -42,6 +42,7 @@ const char16_t* const StationText[station_text::Count] = {
     u"the port went away (unplugged or hung up)\0端口已消失（被拔出或挂断）",
     u"%1 is no longer in the port list\0%1 已不在端口列表中",
     u"Choose a part in the main window first\0请先在主窗口中选择芯片",
+    u"Load the image in the main window first\0请先在主窗口中载入映像文件",
 };
 
 std::u16string_view StationTextOf(int32_t entry, int32_t language) {

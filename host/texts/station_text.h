@@ -47,6 +47,7 @@ enum Entry : int32_t {
     PortGone,
     NotTicked,
     NoPart,
+    NoImage,
     Count
 };
 }  // namespace station_text

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/station/station_dlg.h"
+#include "host/texts/added_text.h"
 #include "host/texts/station_text.h"
 #include "job_fixture.h"
 #include "kept_records.h"
@@ -244,6 +245,58 @@ TEST_F(StationView, AFailingBoardKeepsItsReasonInEitherLanguage) {
     EXPECT_EQ(Utf8(Words(s, 1).detail), "Waiting for a board");
     uit::SendKey(s.Tile(1), ui::Key::Space);
     ASSERT_TRUE(AllEnded(s)) << "Space on the tile stops it";
+}
+
+// Nothing loaded is nothing to program (every board would be erased and
+// shown as passed); what Dump Info read is asked for once for the run, as
+// Update asks, and No starts nothing.
+TEST_F(StationView, ARunNeedsAnImageAndAsksBeforeProgrammingADump) {
+    StartTargets(Plain(2));
+    CKelpie_APDlg& w = Open("RZ-310", platform::Utf8ToUtf16(targets_[0]->PortPath()),
+                            "[Station]\nSockets=" + Ports() + "\n");
+    uit::ChooseMenuItem(w, IDM_STATION_VIEW);
+    ASSERT_NE(w.StationView(), nullptr);
+    uit::Click(*w.StationView(), IDC_ST_START_ALL);
+    EXPECT_FALSE(w.StationView()->Running());
+    EXPECT_TRUE(Boxes().empty()) << "not even the lock question";
+    EXPECT_EQ(Utf8(w.StationView()->GetDlgItemText(IDC_ST_NOTE)), "Load the image in the main window first");
+
+    uit::Click(*w.StationView(), IDC_ST_MAIN_WINDOW);
+    ASSERT_TRUE(uit::WaitUntil([&] { return w.StationView() == nullptr; }));
+    RunJob(IDC_DUMP_INFO);
+    ASSERT_EQ(w.State(), BufferState::DeviceData);
+    const uint32_t sessions = targets_[1]->SessionCount();
+    uit::ChooseMenuItem(w, IDM_STATION_VIEW);
+    ASSERT_NE(w.StationView(), nullptr);
+    CStationDlg& s = *w.StationView();
+    uit::Click(s, IDC_ST_START_ALL);
+    EXPECT_FALSE(s.Running()) << "No starts nothing";
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, AddedTextOf(added::ProgramDeviceData, 0));
+    EXPECT_EQ(Boxes()[0].style, ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION);
+    EXPECT_EQ(targets_[1]->SessionCount(), sessions) << "nothing reached a board";
+    EXPECT_EQ(Utf8(s.GetDlgItemText(IDC_ST_NOTE)), "");
+}
+
+// With Auto Reload ticked a run takes the file as it is on disk when it starts.
+TEST_F(StationView, AutoReloadTakesARebuiltFileAtTheStart) {
+    StartTargets(Plain(2));
+    CStationDlg& s = OpenStation(Pattern(4000, 1));
+    uit::Click(*window_, IDC_AUTO_RELOAD);
+    ASSERT_TRUE(window_->AutoReload());
+    const std::vector<uint8_t> rebuilt = Pattern(4500, 2);
+    testsupport::WriteFile(dir_.File("image.bin"), std::string(rebuilt.begin(), rebuilt.end()));
+    uit::Click(s, IDC_ST_START_ALL);
+    ASSERT_TRUE(AllEnded(s));
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(Programmed(i, rebuilt)) << i;
+
+    // A file that has gone: the reload's reason, and no run.
+    std::remove(dir_.File("image.bin").c_str());
+    const size_t boxes = Boxes().size();
+    uit::Click(s, IDC_ST_START_ALL);
+    EXPECT_FALSE(s.Running());
+    EXPECT_EQ(Utf8(s.GetDlgItemText(IDC_ST_NOTE)), "Open file error");
+    EXPECT_EQ(Boxes().size(), boxes);
 }
 
 TEST_F(StationView, RepeatRunsEachSocketOnItsOwnUntilItsBoardFails) {
