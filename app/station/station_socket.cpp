@@ -163,20 +163,13 @@ int32_t StationSocket::Pass(const StationJob& job, std::vector<uint8_t>& buffer)
     lastStep_.store(0);
     SetPhase(SocketPhase::Waiting);
 
-    JobPassFacts facts;
-    facts.command = "update";
-    facts.portText = platform::Utf8ToUtf16(port_);
-    facts.linkKind = request_.linkKind;
-    facts.part = job.part;
-    facts.checkRate = request_.checkRate;
-    facts.baudRate = request_.baudRate;
-    for (int k = 0; k < 8; ++k) facts.options[k] = request_.options[k];
-    facts.modeFlags = request_.modeFlags;
-    facts.image = job.image;
-    facts.files = job.files;
-    facts.startedMs = startedMs;
-    facts.recipe = job.recipe;
-    if (job.beginRecord) facts.recordId = job.beginRecord(facts);
+    JobSettings settings;
+    settings.portText = platform::Utf8ToUtf16(port_);
+    settings.part = job.part;
+    settings.recipe = job.recipe;
+    JobPassFacts begun = PassFactsOf("update", settings, request_, job.image, startedMs, startTick, 0);
+    begun.files = job.files;
+    const std::string recordId = job.beginRecord ? job.beginRecord(begun) : std::string();
 
     int32_t result = 0;
     if (job.recipe.updateFlags) {
@@ -189,9 +182,9 @@ int32_t StationSocket::Pass(const StationJob& job, std::vector<uint8_t>& buffer)
     // The operator's stop is a stop, whichever step it ended.
     if (stopRequested_.load()) result = AfterOperatorStop(result);
 
-    facts.elapsedMs = platform::TickCount() - startTick;
-    facts.result = result;
-    KelpieGetIdentity(&request_, &facts.identity);
+    JobPassFacts facts = PassFactsOf("update", settings, request_, job.image, startedMs, startTick, result);
+    facts.files = job.files;
+    facts.recordId = recordId;
     if (stopRequested_.load() && result == ResultStopped) {
         const uint64_t last = lastStep_.load();
         facts.stoppedIn = StepRecordName(int32_t(last >> 32), uint32_t(last));
