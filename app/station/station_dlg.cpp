@@ -70,17 +70,15 @@ void CStationDlg::FillOffers() {
     offers_.clear();
     for (const PortChoice& choice : ListPortChoices()) {
         SocketOffer offer;
-        offer.port = choice.port;
         offer.choice = choice;
         offers_.push_back(offer);
     }
     // A socket ticked before stays offered (and ticked) while its port is away.
     for (const std::string& port : ticked) {
         bool listed = false;
-        for (const SocketOffer& offer : offers_) listed = listed || offer.port == port;
+        for (const SocketOffer& offer : offers_) listed = listed || offer.choice.port == port;
         if (listed) continue;
         SocketOffer offer;
-        offer.port = port;
         offer.choice.port = port;
         offer.listed = false;
         offers_.push_back(offer);
@@ -89,7 +87,7 @@ void CStationDlg::FillOffers() {
     while (offers_.size() > size_t(kStationSockets)) {
         auto drop = offers_.end();
         for (auto it = offers_.begin(); it != offers_.end(); ++it)
-            if (std::find(ticked.begin(), ticked.end(), it->port) == ticked.end()) drop = it;
+            if (std::find(ticked.begin(), ticked.end(), it->choice.port) == ticked.end()) drop = it;
         if (drop == offers_.end()) drop = offers_.end() - 1;
         offers_.erase(drop);
     }
@@ -100,14 +98,14 @@ void CStationDlg::FillOffers() {
         const bool offered = i < offers_.size();
         ShowControl(id, offered);
         if (!offered) continue;
-        const bool on = std::find(ticked.begin(), ticked.end(), offers_[i].port) != ticked.end();
+        const bool on = std::find(ticked.begin(), ticked.end(), offers_[i].choice.port) != ticked.end();
         CheckDlgButton(id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     }
     // The tiles keep the order the sockets were ticked in, whatever order the
     // port list finds them in today.
     for (const std::string& port : ticked)
         for (const SocketOffer& offer : offers_)
-            if (offer.port == port && std::find(sockets.begin(), sockets.end(), port) == sockets.end())
+            if (offer.choice.port == port && std::find(sockets.begin(), sockets.end(), port) == sockets.end())
                 sockets.push_back(port);
     station_.SetPorts(sockets);
     shownRunning_.reset();
@@ -118,9 +116,9 @@ void CStationDlg::WordOffers() {
     for (size_t i = 0; i < offers_.size(); ++i) {
         SocketOffer& offer = offers_[i];
         offer.label = offer.listed
-                          ? platform::Utf8ToUtf16(offer.port + "  " + PortChoiceText(offer.choice, language_))
-                          : StationTextFill(station_text::NotTicked, language_, {offer.port});
-        offer.kind = Text(KindEntry(offer.port, offer.choice.kind), language_);
+                          ? platform::Utf8ToUtf16(offer.choice.port + "  " + PortChoiceText(offer.choice, language_))
+                          : StationTextFill(station_text::NotTicked, language_, {offer.choice.port});
+        offer.kind = Text(KindEntry(offer.choice.port, offer.choice.kind), language_);
         if (i < size_t(kStationSockets)) SetDlgItemText(IDC_ST_TICK_FIRST + int(i), offer.label);
     }
 }
@@ -131,14 +129,14 @@ void CStationDlg::TakeTicks() {
     std::vector<std::string> sockets;
     auto ticked = [&](const std::string& port) {
         for (size_t i = 0; i < offers_.size() && i < size_t(kStationSockets); ++i)
-            if (offers_[i].port == port) return IsDlgButtonChecked(IDC_ST_TICK_FIRST + int(i)) == ui::BST_CHECKED;
+            if (offers_[i].choice.port == port) return IsDlgButtonChecked(IDC_ST_TICK_FIRST + int(i)) == ui::BST_CHECKED;
         return false;
     };
     for (size_t i = 0; i < station_.Size(); ++i)
         if (ticked(station_.Socket(i).Port())) sockets.push_back(station_.Socket(i).Port());
     for (size_t i = 0; i < offers_.size() && i < size_t(kStationSockets); ++i)
-        if (ticked(offers_[i].port) && std::find(sockets.begin(), sockets.end(), offers_[i].port) == sockets.end())
-            sockets.push_back(offers_[i].port);
+        if (ticked(offers_[i].choice.port) && std::find(sockets.begin(), sockets.end(), offers_[i].choice.port) == sockets.end())
+            sockets.push_back(offers_[i].choice.port);
     host_.Settings().SetStationSockets(sockets);
     station_.SetPorts(sockets);
     shownRunning_.reset();
@@ -241,7 +239,7 @@ void CStationDlg::Refresh() {
         TileContent content;
         content.port = platform::Utf8ToUtf16(station_.Socket(i).Port());
         for (const SocketOffer& offer : offers_)
-            if (offer.port == station_.Socket(i).Port()) content.kind = offer.kind;
+            if (offer.choice.port == station_.Socket(i).Port()) content.kind = offer.kind;
         content.view = station_.Socket(i).View();
         content.language = language_;
         tiles_[i]->SetContent(content);

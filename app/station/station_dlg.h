@@ -39,8 +39,7 @@ public:
 
 // A port the view offers as a socket.
 struct SocketOffer {
-    std::string port;
-    PortChoice choice;     // what the port list found; words come from it in either language
+    PortChoice choice;     // the port and what the list found of it; the words come from it
     std::u16string label;  // the port list's words for it
     std::u16string kind;   // what the tile says it is
     bool listed = true;    // false: ticked before, no longer in the port list

@@ -549,16 +549,12 @@ std::shared_ptr<StationJob> CKelpie_APDlg::JobForStation(std::u16string& why) {
         }
     }
     // An empty buffer would erase every board and call it a pass.
-    if (CodeBufferCopy().empty()) {
+    if (CodeBufferLength() == 0) {
         why = std::u16string(StationTextOf(station_text::NoImage, language_));
         return nullptr;
     }
-    // What Dump Info read goes to the boards only when the operator says so,
-    // once for the run, No being the answer at hand.
-    if (buffer_.State() == BufferState::DeviceData &&
-        ui::MessageBox(std::u16string(AddedTextOf(added::ProgramDeviceData, language_)),
-                       ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION, {},
-                       station_ ? static_cast<ui::Dialog*>(station_.get()) : this) != ui::IDYES) {
+    // Asked once for the run, not for each board.
+    if (!MayProgramBuffer(station_ ? static_cast<ui::Dialog*>(station_.get()) : this)) {
         why.clear();
         return nullptr;
     }
@@ -641,13 +637,17 @@ void CKelpie_APDlg::StartOrStop(JobKind kind) {
         return;
     }
     if (kind != JobKind::Dump) ShowRecipeImages();
+    // With Auto Reload the job programs the file, whatever the buffer holds now.
+    if (kind != JobKind::Dump && !autoReload_ && !MayProgramBuffer(this)) return;
+    jobs_.Start(kind);
+}
+
+bool CKelpie_APDlg::MayProgramBuffer(ui::Dialog* parent) {
     // What Dump Info read is no firmware: it goes to a target only when the
     // operator says so, No being the answer at hand.
-    if (kind != JobKind::Dump && buffer_.State() == BufferState::DeviceData && !autoReload_ &&
-        ui::MessageBox(std::u16string(AddedTextOf(added::ProgramDeviceData, language_)),
-                       ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION, {}, this) != ui::IDYES)
-        return;
-    jobs_.Start(kind);
+    return buffer_.State() != BufferState::DeviceData ||
+           ui::MessageBox(std::u16string(AddedTextOf(added::ProgramDeviceData, language_)),
+                          ui::MB_YESNO | ui::MB_DEFBUTTON2 | ui::MB_ICONQUESTION, {}, parent) == ui::IDYES;
 }
 
 void CKelpie_APDlg::OnBnClickedDumpInfo() { StartOrStop(JobKind::Dump); }

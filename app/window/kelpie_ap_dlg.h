@@ -138,6 +138,9 @@ public:
 private:
     // The last file again, no dialogs; what the pane says of it.
     LoadResult ReloadCode();
+    // False when the buffer holds what Dump Info read and the operator
+    // would rather not program it.
+    bool MayProgramBuffer(ui::Dialog* parent);
     // Update, Re-Update, Dump Info: held off while the station view is open.
     void EnableJobButton(int id, bool enable);
     void BuildMenu();

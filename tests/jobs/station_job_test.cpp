@@ -44,7 +44,7 @@ protected:
     // The window with every target ticked as a socket, its image loaded, the
     // station view opened from the window menu.
     CStationDlg& OpenStation(const std::vector<uint8_t>& image, const std::string& extra = {}) {
-        db_ = dir_.File("line.db");
+        db_ = dir_.File("line" + std::to_string(opened_++) + ".db");  // each opening its own records
         CKelpie_APDlg& w = Open("RZ-310", {}, "[Log]\nTarget=" + db_ + "\n[Station]\nSockets=" + Ports() + "\n" + extra);
         LoadImage(image);
         uit::ChooseMenuItem(w, IDM_STATION_VIEW);
@@ -61,7 +61,7 @@ protected:
             const TileWords w = Words(s, i);
             text += s.Sockets().Socket(i).Port() + ": " + Utf8(w.state) + " / " + Utf8(w.detail) + " / " + Utf8(w.counts) + "\n";
         }
-        for (const SocketOffer& o : s.Offers()) text += "offered " + o.port + "\n";
+        for (const SocketOffer& o : s.Offers()) text += "offered " + o.choice.port + "\n";
         return text;
     }
     TileWords Words(CStationDlg& s, size_t i) { return WordsOf(s.Tile(i).Content()); }
@@ -91,6 +91,7 @@ protected:
     std::vector<std::unique_ptr<sim::VirtualTarget>> targets_;
     std::vector<std::unique_ptr<sim::PortAnnouncement>> announcements_;
     std::string db_;
+    int opened_ = 0;
 };
 
 TEST_F(StationView, FourAndEightSocketsEachProgramTheirBoardAndEachBoardIsRecorded) {
@@ -140,8 +141,10 @@ TEST_F(StationView, FourAndEightSocketsEachProgramTheirBoardAndEachBoardIsRecord
         EXPECT_EQ(Boxes().size(), 1u);
         EXPECT_TRUE(uit::CaptureToPng(s, Screenshot("station_" + std::to_string(n) + "_end.png")));
 
+        const std::vector<records::Record> kept = Kept(db_);
+        EXPECT_EQ(kept.size(), n);
         std::set<std::string> ports;
-        for (const records::Record& r : Kept(db_)) {
+        for (const records::Record& r : kept) {
             EXPECT_EQ(r.resultName, "ResultPass");
             EXPECT_EQ(r.frontEnd, "Kelpie_AP");
             EXPECT_FALSE(r.station.empty());
@@ -339,7 +342,7 @@ TEST_F(StationView, TheTickedSocketsAndTheViewComeBackAfterARestart) {
     for (size_t t : {2u, 1u}) {
         const auto& offers = s->Offers();
         const auto it = std::find_if(offers.begin(), offers.end(),
-                                     [&](const SocketOffer& o) { return o.port == targets_[t]->PortPath(); });
+                                     [&](const SocketOffer& o) { return o.choice.port == targets_[t]->PortPath(); });
         ASSERT_NE(it, offers.end()) << Describe(*s);
         uit::Click(*s, IDC_ST_TICK_FIRST + int(it - offers.begin()));
     }

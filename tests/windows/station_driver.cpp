@@ -72,7 +72,7 @@ int Restart(const std::string& settings) {
     // The first ticked offer is the first socket.
     const auto& offers = s->Offers();
     for (size_t i = 0; i < offers.size(); ++i) {
-        if (offers[i].port != s->Sockets().Socket(0).Port()) continue;
+        if (offers[i].choice.port != s->Sockets().Socket(0).Port()) continue;
         uit::Click(*s, IDC_ST_TICK_FIRST + int(i));
         break;
     }
