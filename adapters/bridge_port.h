@@ -22,6 +22,10 @@ enum BridgeResult : int32_t {
     BridgeDeviceGone = BridgeResultDeviceGone,  // unplugged mid-use; reads and writes fail at once
 };
 
+// The variables that point each adapter library at a device of the user's choice.
+constexpr const char* kHopwireVariable = "HOPWIRE_PORT";
+constexpr const char* kSpanlinkVariable = "SPANLINK_PORT";
+
 // The tty device of the adapter: the device named by the environment variable
 // when it is set, else the first /dev/tty* whose USB device has these ids.
 std::optional<std::string> FindBridgeTty(uint32_t vendorId, uint32_t productId, const char* overrideVariable,

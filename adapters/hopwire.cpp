@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint32_t kRates[] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
-constexpr const char* kOverride = "HOPWIRE_PORT";
+constexpr const char* kOverride = adapters::kHopwireVariable;
 
 }  // namespace
 

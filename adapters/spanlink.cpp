@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint32_t kRates[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
-constexpr const char* kOverride = "SPANLINK_PORT";
+constexpr const char* kOverride = adapters::kSpanlinkVariable;
 constexpr int kFirstPin = 18;
 
 // The last GPIO settings, so a data write and a mode write combine.

@@ -133,6 +133,11 @@ void NoteHandshakeIdentity(JobContext& job) {
     job.notes.identity = id;
 }
 
+void ForgetIdentity(JobContext& job) {
+    std::lock_guard lock(job.mutex);
+    job.notes.identity = JobNotes{}.identity;
+}
+
 void NoteLoaderIdentity(JobContext& job) {
     KelpieIdentity id = JobNotes{}.identity;
     id.found = 1;

@@ -32,5 +32,7 @@ JobNotes NotesOf(const JobRequest* request);
 void NoteHandshakeIdentity(JobContext& job);
 // A loader part's boot ROM answered the ping.
 void NoteLoaderIdentity(JobContext& job);
+// What answered was no target after all: nobody is said to have been found.
+void ForgetIdentity(JobContext& job);
 
 }  // namespace kelpie

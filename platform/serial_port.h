@@ -88,6 +88,9 @@ bool SerialIsDevice(SerialHandle fd);
 // Who the device behind an open port is, the same for every handle and every
 // name of one device (a link, another path to it); 0 when it cannot be told.
 uint64_t SerialDeviceKey(SerialHandle fd);
+// The same key for the device a path names, before anyone opens it; 0 when
+// it cannot be told (no such device; on Windows, where a COM port opens once).
+uint64_t SerialPathKey(const std::string& path);
 // Drops everything waiting in both directions.
 bool SerialPurge(SerialHandle fd);
 // Drops what was received and not yet read.

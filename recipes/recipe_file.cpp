@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/file_mode.h"
 #include "platform/file_replace.h"
 #include "platform/utf.h"
 #include "recipes/recipe_keys.h"
@@ -22,6 +23,18 @@ std::string Utf8Of(const std::filesystem::path& path) {
 }  // namespace
 
 bool LoadRecipeFile(const std::string& path, Recipe& recipe, std::string& error) {
+    // Asked before opening: a pipe would wait for a writer, a device never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(PathOf(path), ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    if (const uintmax_t size = std::filesystem::file_size(PathOf(path), ec); !ec && size > kRecipeFileBound) {
+        error = path + ": " + std::to_string(size) + " bytes, larger than a recipe can be (" +
+                std::to_string(kRecipeFileBound) + ")";
+        return false;
+    }
     std::string text;
     bool missing = false;
     if (!platform::ReadWholeFile(path, text, &missing)) {
@@ -57,12 +70,12 @@ std::string ImageNameFor(const std::string& imagePath, const std::string& recipe
     return std::string(text.begin(), text.end());
 }
 
-std::vector<std::string> ImageProblems(const std::string& recipePath, const Recipe& recipe) {
+std::vector<std::string> ImageProblems(const std::string& recipePath, const Recipe& recipe, uint64_t maxFileBytes) {
     std::vector<std::string> problems;
     for (const RecipeImage& image : recipe.images) {
         const std::string path = ImagePath(recipePath, image);
         std::string error;
-        const std::string digest = FileSha256(path, error);
+        const std::string digest = FileSha256(path, error, maxFileBytes);
         if (digest.empty())
             problems.push_back("image " + image.file + " cannot be used: " + error);
         else if (digest != image.sha256)
@@ -75,15 +88,22 @@ std::vector<std::string> ImageProblems(const std::string& recipePath, const Reci
 std::vector<TrustedKey> ReadTrustedKeys(const std::vector<std::string>& folders) {
     std::vector<TrustedKey> keys;
     for (const std::string& folder : folders) {
+        const std::string openFolder = platform::WritableByOthers(folder);
         std::error_code ec;
         for (std::filesystem::directory_iterator it(PathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
             if (it->path().extension() != ".pub") continue;
             const std::string file = Utf8Of(it->path());
+            std::error_code kind;
+            if (!std::filesystem::is_regular_file(it->path(), kind)) continue;
             std::string text, error;
             PublicKey key;
             bool missing = false;
-            if (platform::ReadWholeFile(file, text, &missing) && ReadPublicKey(text, key, error))
-                keys.push_back({ToHex(key), file});
+            if (!platform::ReadWholeFile(file, text, &missing) || !ReadPublicKey(text, key, error)) continue;
+            std::string refused;
+            if (!openFolder.empty()) refused = "its folder " + folder + " is open to others (" + openFolder + ")";
+            else if (const std::string open = platform::WritableByOthers(file); !open.empty())
+                refused = "the key file is open to others (" + open + ")";
+            keys.push_back({ToHex(key), file, refused});
         }
     }
     return keys;
@@ -102,6 +122,12 @@ Trust CheckTrust(const Recipe& recipe, const std::vector<std::string>& trustedFo
     }
     for (const TrustedKey& key : ReadTrustedKeys(trustedFolders)) {
         if (key.publicKey != recipe.signature->publicKey) continue;
+        if (!key.refused.empty()) {
+            trust.problem = "the recipe is signed by key " + KeyFingerprint(recipe.signature->publicKey) + " from " +
+                            key.file + ", which this station does not trust: " + key.refused +
+                            "; only a key that no one else may change is trusted";
+            return trust;
+        }
         trust.signedByTrusted = true;
         trust.signer = key.file;
         return trust;

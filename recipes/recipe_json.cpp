@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -145,14 +148,30 @@ bool ReadRecipe(const std::string& text, Recipe& recipe, std::string& error) {
     recipe = Recipe{};
     error.clear();
     json j;
+    // Another reader may keep the first of two members of one name where this
+    // one would keep the last: a recipe must mean one thing to every reader.
+    std::vector<std::set<std::string>> names;
+    std::string twice;
+    const json::parser_callback_t seeNames = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) names.emplace_back();
+        else if (event == json::parse_event_t::object_end && !names.empty()) names.pop_back();
+        else if (event == json::parse_event_t::key && !names.empty() && !names.back().insert(parsed.get<std::string>()).second &&
+                 twice.empty())
+            twice = parsed.get<std::string>();
+        return true;
+    };
     try {
-        j = json::parse(text);
+        j = json::parse(text, seeNames);
     } catch (const json::parse_error& e) {
         error = "not a recipe: the JSON is broken at byte " + std::to_string(e.byte);
         return false;
     } catch (const json::exception&) {
         // A number too large for any type the reader has.
         error = "not a recipe: it holds a number out of every range";
+        return false;
+    }
+    if (!twice.empty()) {
+        error = "not a recipe: the member \"" + twice + "\" is given twice in one object";
         return false;
     }
     if (!j.is_object() || !j.contains("kelpieRecipe")) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace recipes {
@@ -46,7 +47,26 @@ std::string Sha256Hex(std::span<const uint8_t> bytes) {
     return ToHex(digest);
 }
 
-std::string FileSha256(const std::string& path, std::string& error) {
+std::string FileSha256(const std::string& path, std::string& error, uint64_t maxBytes) {
+    // Asked before the file is opened: opening a pipe waits for a writer.
+    std::error_code ec;
+    const std::filesystem::path name = platform::PathFromUtf8(path);
+    const auto status = std::filesystem::status(name, ec);
+    if (ec && status.type() != std::filesystem::file_type::not_found) {
+        error = path + ": " + ec.message();
+        return {};
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return {};
+    }
+    if (std::filesystem::exists(status)) {
+        if (const uintmax_t size = std::filesystem::file_size(name, ec); !ec && size > maxBytes) {
+            error = path + ": " + std::to_string(size) + " bytes, more than an image of this part can be (" +
+                    std::to_string(maxBytes) + ")";
+            return {};
+        }
+    }
     // Binary mode: Windows must not turn the file's line ends.
     FILE* file = platform::OpenFileUtf8(path, "rb");
     if (!file) {
@@ -62,8 +82,17 @@ std::string FileSha256(const std::string& path, std::string& error) {
     crypto_hash_sha256_init(&state);
     std::vector<uint8_t> buffer(1 << 16);
     size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+    uint64_t total = 0;
+    // A file that grows while it is read stops at the bound all the same.
+    while (total <= maxBytes && (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
         crypto_hash_sha256_update(&state, buffer.data(), got);
+        total += got;
+    }
+    if (total > maxBytes) {
+        std::fclose(file);
+        error = path + ": more bytes than an image of this part can be (" + std::to_string(maxBytes) + ")";
+        return {};
+    }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {

@@ -91,6 +91,7 @@ Recorder::~Recorder() {
         wake_.notify_all();
         forwarder_.join();
     }
+    KeepWhatWaitsInMemory();
     if (!unspooled_.empty())
         SayOnce("lost", {Trouble::Kind::Lost, "", spoolPath_, name_, unspooled_.size()});
 }
@@ -115,17 +116,25 @@ bool Recorder::OpenSpool() {
     return true;
 }
 
-void Recorder::Append(const Record& record) {
+bool Recorder::Append(const Record& record) {
+    bool kept = true;
     {
         std::lock_guard lock(storesMutex_);
         if (server_) {
             if (!spool_ || !spool_->Append(record).ok()) {
                 SayOnce("spool-write", {Trouble::Kind::SpoolWrite, "", spoolPath_});
                 KeepInMemory(record);
+                kept = false;
             }
+        } else if (!primary_) {
+            KeepInMemory(record);
+            kept = false;
         } else if (Outcome written = primary_->Append(record); !written.ok()) {
             SayOnce("store", {Trouble::Kind::StoreRefused, written.message, spoolPath_});
-            if (!OpenSpool() || !spool_->Append(record).ok()) KeepInMemory(record);
+            if (!OpenSpool() || !spool_->Append(record).ok()) {
+                KeepInMemory(record);
+                kept = false;
+            }
         }
     }
     if (server_) {
@@ -134,6 +143,25 @@ void Recorder::Append(const Record& record) {
             pending_ = true;
         }
         wake_.notify_all();
+    }
+    return kept;
+}
+
+void Recorder::KeepWhatWaitsInMemory() {
+    std::lock_guard lock(storesMutex_);
+    std::deque<Record> waiting;
+    {
+        std::lock_guard kept(unspooledMutex_);
+        waiting.swap(unspooled_);
+    }
+    if (waiting.empty()) return;
+    // The file itself first (a short lock by another process may be gone by
+    // now), else the spool; what neither takes stays counted as lost.
+    for (const Record& record : waiting) {
+        if (!server_ && primary_ && primary_->Append(record).ok()) continue;
+        if (OpenSpool() && spool_->Append(record).ok()) continue;
+        std::lock_guard kept(unspooledMutex_);
+        unspooled_.push_back(record);
     }
 }
 
@@ -149,7 +177,10 @@ void Recorder::KeepInMemory(const Record& record) {
 }
 
 Outcome Recorder::ReserveSerial(const SerialSeries& series, const std::string& station, uint64_t& number) {
-    if (server_) return reserver_->ReserveSerial(series, station, number);
+    if (server_) {
+        std::lock_guard lock(reserveMutex_);  // one connection, however many threads ask
+        return reserver_->ReserveSerial(series, station, number);
+    }
     std::lock_guard lock(storesMutex_);
     return primary_->ReserveSerial(series, station, number);
 }

@@ -45,8 +45,11 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Returns as soon as the record is safe on this station's disk.
-    void Append(const Record& record);
+    // Returns as soon as the record is safe on this station's disk: true then;
+    // false when neither the store nor the spool took it now (it waits in
+    // memory and is tried again, last when the recorder ends). One recorder
+    // serves every thread of a process, so they never contend for the file.
+    bool Append(const Record& record);
     Outcome ReserveSerial(const SerialSeries& series, const std::string& station, uint64_t& number);
     std::string Name() const { return name_; }
     std::string SpoolPath() const { return spoolPath_; }
@@ -57,6 +60,7 @@ private:
     void SayOnce(const std::string& kind, const Trouble& trouble);
     bool OpenSpool();
     void KeepInMemory(const Record& record);  // neither store nor spool took it
+    void KeepWhatWaitsInMemory();              // at the end: one more try for those
     size_t Forward(Store& to, SqliteFile* from);  // spool -> store; records left
     void ForwardLoop();
 
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<Store> reserver_;  // the server connection used for serial numbers
     std::unique_ptr<SqliteFile> spool_;  // written by Append; the forwarder reads through its own connection
     std::mutex storesMutex_;             // primary_ (of a file) and spool_ belong to one caller at a time
+    std::mutex reserveMutex_;            // reserver_
     std::mutex unspooledMutex_;
     std::deque<Record> unspooled_;       // what neither the store nor the spool took
 

@@ -109,7 +109,12 @@ std::string CsvCell(std::string_view text) {
                 for (size_t k = 0; k < length; ++k) AppendHexByte(valid, p[at + k]);
         },
         [](size_t, size_t) {});
-    const bool formula = !valid.empty() && std::string_view("=+-@\t\r").find(valid[0]) != std::string_view::npos;
+    // A plain number ("-1", an interrupted pass's result) is what a
+    // spreadsheet reads as one, never a formula: it is written as it is.
+    const bool number = valid.size() > 1 && valid[0] == '-' &&
+                        valid.find_first_not_of("0123456789", 1) == std::string::npos;
+    const bool formula =
+        !number && !valid.empty() && std::string_view("=+-@\t\r").find(valid[0]) != std::string_view::npos;
     if (!formula && valid.find_first_of(",\"\n\r") == std::string::npos) return valid;
     std::string out = formula ? "\"'" : "\"";
     for (char c : valid) out += c == '"' ? std::string("\"\"") : std::string(1, c);

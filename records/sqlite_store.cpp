@@ -134,7 +134,7 @@ public:
     Outcome Append(const Record& r) override {
         if (!opened_.ok()) return opened_;
         if (!writable_) return {Status::ReadOnly, path_ + ": the file cannot be written" + Because()};
-        WaitAtMost(waits_.recordMs);
+        WaitAtMost(waits_.recordMs, false);
         if (!append_) {
             append_ = std::make_unique<Statement>(
                 db_, std::string("INSERT INTO records(") + kColumns +
@@ -226,7 +226,7 @@ public:
     Outcome Remove(const std::vector<Record>& sent) override {
         if (!opened_.ok()) return opened_;
         if (sent.empty()) return {};
-        WaitAtMost(waits_.recordMs);
+        WaitAtMost(waits_.recordMs, false);
         if (int code = Exec("BEGIN IMMEDIATE"); code != SQLITE_OK) return Failure("cannot drop records", code);
         Statement s(db_, "DELETE FROM records WHERE id = ?1 AND result_code = ?2");
         for (const Record& record : sent) {
@@ -398,12 +398,17 @@ private:
 
     std::string Because() const { return unwritable_.empty() ? "" : " (" + unwritable_ + ")"; }
 
-    void WaitAtMost(uint32_t ms) { busyUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
+    // A stop ends the long waits (a serial number, a read) at once; a record's
+    // wait is short, and a stopped pass's record is what a stop must keep.
+    void WaitAtMost(uint32_t ms, bool stopEndsIt = true) {
+        busyUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        stopEndsWait_ = stopEndsIt;
+    }
 
     // SQLite asks this while another connection holds the file: 1 to try again.
     static int WhileBusy(void* self, int) {
         const auto* store = static_cast<const SqliteStore*>(self);
-        if (bool (*cancelled)() = waitCancel.load(); cancelled && cancelled()) return 0;
+        if (bool (*cancelled)() = waitCancel.load(); store->stopEndsWait_ && cancelled && cancelled()) return 0;
         if (std::chrono::steady_clock::now() >= store->busyUntil_) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return 1;
@@ -412,6 +417,7 @@ private:
     std::string path_;
     BusyWaits waits_;
     std::chrono::steady_clock::time_point busyUntil_{};
+    bool stopEndsWait_ = true;
     std::string sideFileTrouble_;
     std::string unwritable_;  // why, when a side file keeps the file from being written
     sqlite3* db_ = nullptr;

@@ -21,7 +21,8 @@ public:
 // How long a call waits for a file another process holds (a lock, a long
 // read): a record only briefly, since it can wait in the spool instead; a
 // serial number, which cannot, and opening a little longer; reading the
-// records longest. Every wait ends at once when SetWaitCancel's check says so.
+// records longest. Every wait but a record's ends at once when SetWaitCancel's
+// check says so: a record's is short, and a stopped pass must leave its record.
 struct BusyWaits {
     uint32_t recordMs = 100;
     uint32_t serialMs = 2000;

@@ -30,7 +30,7 @@ std::vector<GroupFigures> Finish(const std::map<Key, GroupSpan>& groups) {
     for (const auto& [key, g] : groups) {
         GroupFigures f = g.figures;
         f.spanMs = g.lastEndMs - g.firstMs;
-        f.perHour = f.spanMs > 0 ? double(f.Total()) / (double(f.spanMs) / 3.6e6) : 0;
+        f.perHour = f.RateKnown() ? double(f.Total()) / (double(f.spanMs) / 3.6e6) : 0;
         out.push_back(f);
     }
     return out;

@@ -22,8 +22,10 @@ struct GroupFigures {
     double perHour = 0;
     int64_t spanMs = 0;
     uint64_t Total() const { return passed + failed; }
-    // Under ten minutes an hourly rate is a guess.
+    // Under ten minutes an hourly rate is a guess; under ten seconds it is
+    // none (one pass of 2 ms is no 1.8 million an hour), and perHour is 0.
     bool ShortSpan() const { return spanMs < 10 * 60 * 1000; }
+    bool RateKnown() const { return spanMs >= 10 * 1000; }
 };
 
 struct FailureCause {

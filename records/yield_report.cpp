@@ -42,30 +42,17 @@ struct Tally {
     uint64_t Total() const { return passed + failed; }
 };
 
-bool Passed(const Record& r) { return r.resultCode == kPassResult; }
-
-// Update passes per hour (per day over long periods), passed and failed stacked.
-std::string TimeChart(const std::vector<const Record*>& updates) {
-    if (updates.empty()) return "<p class=\"none\">No update passes.</p>";
-    int64_t first = updates.front()->startedMs, last = first;
-    for (const Record* r : updates) {
-        first = std::min(first, r->startedMs);
-        last = std::max(last, r->startedMs);
-    }
-    const int64_t hour = 3600 * 1000;
-    int64_t width = hour;
-    std::string unit = "hour";
-    if ((last - first) / hour + 1 > 240) {
-        width = 24 * hour;
-        unit = "day";
-    }
-    const int64_t origin = first - first % width;
-    const size_t buckets = size_t((last - origin) / width + 1);
+// Update passes per hour (per day over long periods), passed and failed
+// stacked: the figures' own buckets, so the chart counts as the tiles do
+// (stopped and interrupted passes are neither).
+std::string TimeChart(const YieldFigures& f) {
+    if (f.overTime.empty()) return "<p class=\"none\">No update passes.</p>";
+    const std::string unit = f.bucket;
+    const int64_t width = (unit == "day" ? 24 : 1) * int64_t(3600 * 1000);
+    const int64_t origin = f.overTime.front().startMs;
+    const size_t buckets = f.overTime.size();
     std::vector<Tally> tally(buckets);
-    for (const Record* r : updates) {
-        Tally& t = tally[size_t((r->startedMs - origin) / width)];
-        (Passed(*r) ? t.passed : t.failed)++;
-    }
+    for (size_t b = 0; b < buckets; ++b) tally[b] = {f.overTime[b].passed, f.overTime[b].failed};
     uint64_t most = 1;
     for (const Tally& t : tally) most = std::max(most, t.Total());
     most = (most + 3) / 4 * 4;  // four whole steps on the scale
@@ -109,6 +96,8 @@ std::string TimeChart(const std::vector<const Record*>& updates) {
 // An hourly rate, and the span it comes from when that is too short to mean much.
 std::string PerHour(const GroupFigures& g) {
     if (g.spanMs <= 0) return "<span class=\"short\">(no span)</span>";
+    if (!g.RateKnown())
+        return "<span class=\"short\">(over " + Fixed(double(g.spanMs) / 1000.0, 0) + " s: too short for a rate)</span>";
     std::string text = Fixed(g.perHour, 1);
     if (g.ShortSpan()) text += " <span class=\"short\">(over " + Fixed(double(g.spanMs) / 1000.0, 0) + " s)</span>";
     return text;
@@ -254,7 +243,7 @@ span.pass { background: #2e8b57; } span.fail { background: #c0392b; }
 
 std::string YieldReportHtml(const std::vector<Record>& records, const ReportHeading& heading) {
     const YieldFigures figures = ComputeYieldFigures(records, heading.resultText);
-    std::vector<const Record*> updates;
+    std::vector<const Record*> updates;  // the slowest of them are listed
     updates.reserve(records.size());
     for (const Record& r : records)
         if (r.command == "update") updates.push_back(&r);
@@ -268,7 +257,7 @@ std::string YieldReportHtml(const std::vector<Record>& records, const ReportHead
                 IsoTime(figures.lastMs).substr(0, 19) + " UTC</p>\n";
     html += "<p class=\"meta\">Written " + IsoTime(heading.generatedMs).substr(0, 19) + " UTC</p></header>\n";
     html += Tiles(figures, figures.otherPasses);
-    html += "<section>" + TimeChart(updates) + "</section>\n";
+    html += "<section>" + TimeChart(figures) + "</section>\n";
     html += ParetoTable(figures);
     html += GroupTable("Yield per part", "Part", figures.byPart);
     html += CycleTable(figures);

@@ -131,7 +131,9 @@ std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStatio
                                            {RateName(r.baudRate), RateName(r.checkRate), part,
                                             Joined(Utf8All(rates.baud), ", "), Joined(Utf8All(rates.check), ", ")}));
 
-    if (const std::vector<std::string> problems = recipes::ImageProblems(path, r); !problems.empty())
+    if (const std::vector<std::string> problems =
+            recipes::ImageProblems(path, r, recipes::ImageFileBound(row.flashSize));
+        !problems.empty())
         return refuse(RecipeWindowTextFill(ImagesChanged, lang, {Joined(problems, "\n")}));
     std::u16string imageWhy;
     if (!LoadRecipeImages(path, r, row.flashSize, lang, plan.images, imageWhy)) return refuse(imageWhy);

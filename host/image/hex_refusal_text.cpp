@@ -19,6 +19,7 @@ constexpr Reason kReasons[] = {
     {HexResult::BadChecksum, u"checksum mismatch", u"校验和错误"},
     {HexResult::UnknownType, u"unknown record type", u"未知的记录类型"},
     {HexResult::NoEndOfFile, u"no end-of-file record", u"缺少文件结束记录"},
+    {HexResult::DataAfterEnd, u"data after the end-of-file record", u"文件结束记录之后还有数据"},
 };
 
 std::u16string Decimal(uint64_t n) {

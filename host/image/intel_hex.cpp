@@ -31,6 +31,30 @@ HexResult ReasonOf(HexLineKind kind) {
     return HexResult::Ok;
 }
 
+// The first line after the end-of-file record that is a sound data record
+// with bytes in it: refused, since those bytes would go nowhere.
+HexRefusal DataAfterEnd(std::span<const uint8_t> text, std::size_t pos, uint64_t line,
+                        std::array<uint8_t, kHexRecordArea>& area) {
+    HexRecord record;
+    const std::size_t size = text.size();
+    while (pos < size) {
+        if (text[pos] == '\n' || text[pos] == '\r') {
+            if (text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n') ++pos;
+            ++pos;
+            ++line;
+            continue;
+        }
+        const std::size_t start = pos;
+        const HexLineKind kind = DecodeHexLine(text, pos, area, record, pos);
+        if (kind == HexLineKind::Record && record.type == kData && record.count > 0)
+            return {HexResult::DataAfterEnd, line};
+        // Whatever else follows is skipped to its line's end.
+        if (pos == start) ++pos;
+        while (pos < size && text[pos] != '\n' && text[pos] != '\r') ++pos;
+    }
+    return {};
+}
+
 // Calls onData(start, bytes, textEnd, line) for every data record, in file
 // order, up to the end of file record; textEnd is where the record's text ends.
 // Every pass walks through here, so they see exactly the same records; the
@@ -71,7 +95,7 @@ HexRefusal WalkDataRecords(std::span<const uint8_t> text, OnData&& onData) {
             case kLinearStart:
                 break;
             case kEndOfFile:
-                return {};
+                return DataAfterEnd(text, pos, line, area);
             default:
                 return {HexResult::UnknownType, line};
         }

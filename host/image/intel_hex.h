@@ -17,6 +17,7 @@ enum class HexResult : uint8_t {
     BadChecksum = 5,   // the record's bytes do not sum to 0
     UnknownType = 6,   // a record type above 05
     NoEndOfFile = 7,   // the text ends without a type 01 record
+    DataAfterEnd = 8,  // a data record with data after the type 01 record: bytes the file means to give
 };
 
 // Where and why a file was refused; line 1 is the first line of the text.
@@ -31,8 +32,10 @@ constexpr uint32_t kNoSpanLimit = 0xFFFFFFFF;
 // The image starts at the lowest address the data records name and ends at the
 // highest; bytes no record supplies are 0xFF, and a later record overwrites an
 // earlier one. Every line up to the type 01 record must be a sound record or
-// blank (trailing blanks, CR LF and lone CR or LF are all fine); anything after
-// the type 01 record is not read. A file without data records gives an empty image.
+// blank (trailing blanks, CR LF and lone CR or LF are all fine). After the type
+// 01 record only a sound data record that holds bytes is looked for: it would
+// be dropped without a word, so the file is refused; anything else there is
+// not read. A file without data records gives an empty image.
 // The span is measured before anything is allocated, so a file naming far-apart
 // addresses costs nothing: it is refused when the span exceeds `spanLimit`.
 // On refusal `image` is left as it was and `refusal`, when given, says why.

@@ -1,6 +1,7 @@
 #include "host/ports/port_list.h"
 
 #include <cstdlib>
+#include <strings.h>
 
 #include "host/ports/announced_targets.h"
 #include "host/texts/added_text.h"
@@ -28,6 +29,9 @@ PortChoice AdapterChoice(const AdapterPort& adapter, const char* variable) {
     return c;
 }
 
+// The variables of FindAdapters' adapters, in its order.
+constexpr const char* kAdapterVariables[] = {"SPANLINK_PORT", "HOPWIRE_PORT"};
+
 std::string Join(const std::vector<std::string>& parts) {
     std::string out;
     for (const std::string& p : parts)
@@ -37,11 +41,21 @@ std::string Join(const std::vector<std::string>& parts) {
 
 }  // namespace
 
+std::string AdapterDevicePath(const std::string& adapter) {
+    const std::vector<AdapterPort> adapters = FindAdapters(ListSerialDevices());
+    for (size_t i = 0; i < adapters.size(); ++i) {
+        if (strcasecmp(adapters[i].name.c_str(), adapter.c_str()) != 0) continue;
+        const PortChoice c = AdapterChoice(adapters[i], kAdapterVariables[i]);
+        return c.connected ? c.device.path : std::string();
+    }
+    return {};
+}
+
 std::vector<PortChoice> ListPortChoices() {
     const std::vector<SerialDevice> devices = ListSerialDevices();
     const std::vector<AdapterPort> adapters = FindAdapters(devices);
-    std::vector<PortChoice> choices{AdapterChoice(adapters[0], "SPANLINK_PORT"),
-                                    AdapterChoice(adapters[1], "HOPWIRE_PORT")};
+    std::vector<PortChoice> choices{AdapterChoice(adapters[0], kAdapterVariables[0]),
+                                    AdapterChoice(adapters[1], kAdapterVariables[1])};
     for (const SerialDevice& device : devices) {
         PortChoice c;
         c.port = device.path;

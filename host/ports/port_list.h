@@ -26,6 +26,11 @@ struct PortChoice {
 
 std::vector<PortChoice> ListPortChoices();
 
+// The device an adapter ("VB40", "VB60", any case) reaches as its library
+// would find it: the one its variable points at, else the one plugged in;
+// empty when none is.
+std::string AdapterDevicePath(const std::string& adapter);
+
 // What the entry is, in `language`: "USB serial, FT232R USB UART, serial
 // A1B2C3" / "adapter, not connected" / "virtual target RZ-310" / "... no access".
 std::string PortChoiceText(const PortChoice& choice, int32_t language);

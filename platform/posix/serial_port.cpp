@@ -153,13 +153,27 @@ bool SerialLineGone(SerialHandle fd) {
 
 bool SerialIsDevice(SerialHandle fd) { return fd >= 0 && isatty(int(fd)) == 1; }
 
+namespace {
+
+// A device node's number names the device whatever path reached it; a file
+// that is no device is known by its inode.
+uint64_t KeyOfStat(const struct stat& s) {
+    if (S_ISCHR(s.st_mode)) return uint64_t(s.st_rdev) | (uint64_t(1) << 63);
+    return (uint64_t(s.st_dev) << 40) ^ uint64_t(s.st_ino);
+}
+
+}  // namespace
+
 uint64_t SerialDeviceKey(SerialHandle fd) {
     struct stat s {};
     if (fd < 0 || fstat(int(fd), &s) != 0) return 0;
-    // A device node's number names the device whatever path reached it; a
-    // file that is no device is known by its inode.
-    if (S_ISCHR(s.st_mode)) return uint64_t(s.st_rdev) | (uint64_t(1) << 63);
-    return (uint64_t(s.st_dev) << 40) ^ uint64_t(s.st_ino);
+    return KeyOfStat(s);
+}
+
+uint64_t SerialPathKey(const std::string& path) {
+    struct stat s {};
+    if (path.empty() || stat(path.c_str(), &s) != 0) return 0;
+    return KeyOfStat(s);
 }
 
 bool SerialPurge(SerialHandle fd) { return tcflush(fd, TCIOFLUSH) == 0; }

@@ -222,6 +222,8 @@ uint64_t SerialDeviceKey(SerialHandle port) {
     return port == kNoSerialHandle || port == 0 ? 0 : uint64_t(port);
 }
 
+uint64_t SerialPathKey(const std::string&) { return 0; }
+
 bool SerialPurge(SerialHandle port) {
     return PurgeComm(H(port), PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR) != 0;
 }

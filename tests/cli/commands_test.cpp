@@ -104,6 +104,17 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
     }
 }
 
+// An adapter is the device it reaches: given beside that device's own path,
+// the two would be two jobs on one wire.
+TEST_F(UsageErrors, AnAdapterOnAGivenPortIsThatPort) {
+    const std::string app = Write("app.bin", Pattern(64, 1));
+    setenv("HOPWIRE_PORT", "/dev/./null", 1);
+    const Finished run = RunKelpie({"update", "--part", "RZ-310", "--port", "/dev/null", "--port", "vb40", app});
+    unsetenv("HOPWIRE_PORT");
+    EXPECT_EQ(run.ended.status, kUsage) << run.err;
+    EXPECT_NE(run.err.find("--port /dev/null and --port vb40 are one device"), std::string::npos) << run.err;
+}
+
 // Found by the argument fuzzer: an empty argument (an unset variable in a
 // script) was taken for an image file or a port, and failed later as a file or
 // port that cannot be opened, with an empty name in the message.

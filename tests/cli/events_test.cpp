@@ -120,6 +120,26 @@ TEST_F(Events, ADumpAndAStopAreToldToo) {
         << kelpie.Out();
 }
 
+// A reader that went away (a pipe into `head -1`) ends a run that would
+// otherwise go on forever: the board in hand finishes, no further one starts,
+// and the exit status says the output was lost.
+TEST_F(Events, AReaderThatLeftEndsTheRunBeforeTheNextBoard) {
+    const std::string bin = Write("app.bin", Pattern(3000, 71));
+    sim::TargetConfig config;
+    config.freshBoardAfterFinish = true;
+    sim::VirtualTarget& target = Start(config);
+    const std::string line = "'" KELPIE_PATH "' update -p RZ-310 -P '" + target.PortPath() +
+                             "' --no-lock --no-log --repeat forever --events '" + bin +
+                             "' | head -1; exit ${PIPESTATUS[0]}";
+    const Finished run = RunKelpie({"-c", line}, RunOptions().WithProgram("/bin/bash"));
+    ASSERT_TRUE(run.ended.exited) << run.err;
+    EXPECT_EQ(run.ended.status, 74) << run.err;
+    EXPECT_NE(run.out.find("\"event\":\"start\""), std::string::npos) << run.out;
+    // Each board that began was finished; a second at most, when the reader
+    // left only after the first board's lines had all gone into the pipe.
+    EXPECT_LE(target.SessionCount(), 2u);
+}
+
 TEST_F(Events, ARunRefusedBeforeItBeganIsOneErrorLine) {
     sim::VirtualTarget& target = Start();
     const std::string port = target.PortPath();

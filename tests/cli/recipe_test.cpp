@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli_fixture.h"
 
@@ -19,6 +20,8 @@ public:
 
     Recipes() {
         std::filesystem::create_directories(Station("trusted"));
+        // Whatever the umask: a key folder others may write to is trusted for nothing.
+        chmod(Station("trusted").c_str(), 0755);
         std::filesystem::create_directories(dir_.File("product"));
         std::filesystem::copy_file(KELPIE_PATH, Station("kelpie"));
         chmod(Station("kelpie").c_str(), 0755);
@@ -43,7 +46,10 @@ public:
     // An engineer's key pair; trusted by the station unless told.
     std::string Key(const std::string& name, bool trusted = true) {
         Ok({"recipe", "key", "-o", dir_.File(name)});
-        if (trusted) std::filesystem::copy_file(dir_.File(name + ".pub"), Station("trusted/" + name + ".pub"));
+        if (trusted) {
+            std::filesystem::copy_file(dir_.File(name + ".pub"), Station("trusted/" + name + ".pub"));
+            chmod(Station("trusted/" + name + ".pub").c_str(), 0644);
+        }
         return dir_.File(name + ".key");
     }
 
@@ -173,6 +179,35 @@ TEST_F(Recipes, WhatTheStationRefusesNeverTouchesABoard) {
          "image files come from the recipe"},
         {"a missing image", [](Recipes& t, const std::string&) { std::filesystem::remove(t.Product("app.bin")); },
          {}, 66, "cannot be used"},
+        // Images that are no file to read to its end: refused at once, never read.
+        {"an image that is a pipe",
+         [](Recipes& t, const std::string&) {
+             std::filesystem::remove(t.Product("app.bin"));
+             ASSERT_EQ(mkfifo(t.Product("app.bin").c_str(), 0644), 0);
+         },
+         {}, 66, "not a regular file"},
+        {"an image that is a link to an endless device",
+         [](Recipes& t, const std::string&) {
+             std::filesystem::remove(t.Product("app.bin"));
+             std::filesystem::create_symlink("/dev/zero", t.Product("app.bin"));
+         },
+         {}, 66, "not a regular file"},
+        {"a changed recipe whose image is a pipe: the signature is looked at first",
+         [&](Recipes& t, const std::string& recipe) {
+             replace(recipe, "\"2.1\"", "\"2.2\"");
+             std::filesystem::remove(t.Product("app.bin"));
+             ASSERT_EQ(mkfifo(t.Product("app.bin").c_str(), 0644), 0);
+         },
+         {}, 66, "signature does not hold"},
+        {"an image far larger than the part's flash",
+         [](Recipes& t, const std::string&) { std::filesystem::resize_file(t.Product("app.bin"), 64 << 20); }, {}, 66,
+         "more than an image of this part can be"},
+        {"a trusted folder others may write to",
+         [](Recipes& t, const std::string&) { chmod(t.Station("trusted").c_str(), 0777); }, {}, 66,
+         "is open to others (mode 0777: others may write to it)"},
+        {"a trusted key file others may write to",
+         [](Recipes& t, const std::string&) { chmod(t.Station("trusted/engineer.pub").c_str(), 0666); }, {}, 66,
+         "the key file is open to others (mode 0666"},
         {"a recipe of a newer format",
          [&](Recipes&, const std::string& recipe) { replace(recipe, "\"kelpieRecipe\": 1", "\"kelpieRecipe\": 2"); },
          {}, 66, "format 2, and this Kelpie reads format 1: a newer Kelpie made it"},
@@ -181,6 +216,9 @@ TEST_F(Recipes, WhatTheStationRefusesNeverTouchesABoard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(Station("Setting.ini"));
+        std::filesystem::remove(Product("app.bin"));
+        chmod(Station("trusted").c_str(), 0755);
+        chmod(Station("trusted/engineer.pub").c_str(), 0644);
         const std::string recipe = MakeRecipe();
         Ok({"recipe", "sign", "--key", key, recipe});
         c.spoil(*this, recipe);
@@ -237,6 +275,13 @@ TEST_F(Recipes, TheEngineersMistakes) {
     struct stat st {};
     ASSERT_EQ(stat(dir_.File("engineer.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A secret key others may read signs nothing: anyone who read it could sign as its owner.
+    chmod(dir_.File("engineer.key").c_str(), 0644);
+    Write("r.json", Bytes{});
+    const Finished open = Kelpie({"recipe", "sign", "--key", dir_.File("engineer.key"), dir_.File("r.json")});
+    EXPECT_NE(open.ended.status, 0);
+    EXPECT_NE(open.err.find("this secret key is open to others (mode 0644: others may read it)"), std::string::npos)
+        << open.err;
 }
 
 }  // namespace

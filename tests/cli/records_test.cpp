@@ -283,6 +283,55 @@ TEST_F(Records, AKilledPassIsInterrupted) {
     EXPECT_EQ(after[1]["code"].Int(), 101);
 }
 
+// Ctrl-C on a run of eight ports, at three moments (every port syncing,
+// the first block on the wire, the first board done): each board of each
+// run has its completed record in the log, under the id the run reported,
+// and never one left "interrupted" because the ports held the file against
+// each other.
+TEST_F(Records, EveryBoardOfAStoppedRunKeepsItsRecord) {
+    const std::string bin = Write("app.bin", Pattern(3000, 49));
+    constexpr int kPorts = 8, kRounds = 21;
+    size_t expected = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int moment = round % 3;
+        SCOPED_TRACE("round " + std::to_string(round) + ", moment " + std::to_string(moment));
+        std::vector<std::unique_ptr<sim::VirtualTarget>> targets;
+        std::vector<std::string> args = {"update", "-p", "RZ-310", "--no-lock", "--log", Db(), "--json", bin};
+        for (int p = 0; p < kPorts; ++p) {
+            sim::TargetConfig config;
+            config.paced = true;
+            targets.push_back(std::make_unique<sim::VirtualTarget>(config));
+            ASSERT_TRUE(targets.back()->Ok()) << targets.back()->Error();
+            args.insert(args.begin() + 3, {"-P", targets.back()->PortPath()});
+        }
+        KelpieProcess kelpie(args);
+        if (moment == 0) {
+            for (auto& t : targets) ASSERT_TRUE(t->WaitForReceived(1, 60s));
+        } else {
+            const auto kind = moment == 1 ? sim::EventKind::Block : sim::EventKind::Finished;
+            ASSERT_TRUE(targets[round % kPorts]->WaitForEvent(kind, 60s));
+        }
+        kelpie.Signal(SIGINT);
+        const Ended ended = kelpie.Wait();
+        ASSERT_TRUE(ended.status == 3 || ended.status == 0) << ended.status << "\n" << kelpie.Err();
+        EXPECT_EQ(kelpie.Err().find("cannot write a record"), std::string::npos) << kelpie.Err();
+        EXPECT_EQ(kelpie.Err().find("could be kept neither"), std::string::npos) << kelpie.Err();
+
+        const Json runs = ParsedJson(kelpie.Out())["runs"];
+        ASSERT_EQ(runs.Size(), size_t(kPorts)) << kelpie.Out();
+        std::set<std::string> reported;
+        for (size_t r = 0; r < runs.Size(); ++r) reported.insert(runs[r]["recordId"].string);
+        EXPECT_EQ(reported.size(), size_t(kPorts)) << "an id for every board";
+        expected += kPorts;
+        const Json records = Log()["records"];
+        ASSERT_EQ(records.Size(), expected);
+        for (size_t r = expected - kPorts; r < expected; ++r) {
+            EXPECT_NE(records[r]["name"].string, "interrupted") << records[r]["port"].string;
+            EXPECT_TRUE(reported.count(records[r]["id"].string)) << records[r]["id"].string;
+        }
+    }
+}
+
 // A log that cannot take records: said once, the boards programmed all the
 // same, the records kept in the spool for later.
 TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {

@@ -98,6 +98,26 @@ TEST_P(Identity, NobodyThereStoppedAndFoundNothing) {
     EXPECT_EQ(KelpieGetIdentity(&job_, nullptr), 0);
 }
 
+// What no catalogue part could be is no target found: a rate no part's UART
+// hears is refused before a byte is sent, and a clock far above any part's
+// (what answered was not one) ends the call with nobody found.
+TEST_P(Identity, WhatNoPartCouldBeIsNotFound) {
+    sim::VirtualTarget& target = Start();
+    const int32_t rate = job_.checkRate;
+    job_.checkRate = 2000000000;
+    EXPECT_EQ(Identify(), ResultNoDevice);
+    EXPECT_EQ(Found().found, 0);
+    EXPECT_TRUE(target.Received().empty()) << "nothing went out at a rate no part hears";
+    TearDown();
+    job_.checkRate = rate;
+
+    sim::TargetConfig fast;
+    fast.clockHz = 60000000;  // no part of the catalogue runs at 60 MHz
+    Start(fast);
+    EXPECT_EQ(Identify(), ResultNoDevice);
+    EXPECT_EQ(Found().found, 0);
+}
+
 TEST_P(Identity, AnUpdateKeepsItsIdentityReadableWhileItRuns) {
     sim::TargetConfig config;
     config.deviceId = 0xC017;  // the wrong part for RZ-310

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -299,6 +301,96 @@ TEST_F(ManyJobs, WhatARunningJobHoldsIsRefusedAtOnce) {
         *second->stopFlag = 0;
         EXPECT_EQ(KelpieIdentify(second) & 0xFFFF, ResultPass);
     }
+}
+
+// One device is one claim whichever way a job reaches it: an adapter library
+// pointed at it, a descriptor opened through a link to it. The job that comes
+// second is refused before it sends a byte, in either order.
+TEST_F(ManyJobs, OneDeviceIsOneClaimHoweverReached) {
+    const std::string folder = ::testing::TempDir() + "one_device_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        int32_t runningKind;  // the other request reaches the device the other way
+    };
+    for (const Case& c : {Case{"a VB40 runs, a COM descriptor comes", LinkVB40},
+                          Case{"a COM descriptor runs, a VB40 comes", LinkCom}}) {
+        SCOPED_TRACE(c.name);
+        sim::TargetConfig silent;
+        silent.silent = true;
+        Board running(c.runningKind, "RZ-310", 81, silent);
+        const std::string link = folder + "/port";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(running.target->PortPath(), link);
+
+        JobRequest other = running.job;
+        int16_t otherProgress = -1;
+        int32_t otherStop = 0;
+        other.progress = &otherProgress;
+        other.stopFlag = &otherStop;
+        int fd = -1;
+        if (c.runningKind == LinkVB40) {
+            const platform::SerialOpenResult opened = platform::SerialOpen(link);
+            ASSERT_EQ(opened.error, platform::SerialOpenError::None);
+            fd = opened.fd;
+            other.linkKind = LinkCom;
+            other.comHandle = fd;
+        } else {
+            setenv("HOPWIRE_PORT", link.c_str(), 1);
+            other.linkKind = LinkVB40;
+        }
+        running.Start();
+        ASSERT_TRUE(running.target->WaitForReceived(12, 20s)) << "the running job is syncing";
+        EXPECT_EQ(UpdateMCU(&other) & 0xFFFF, ResultBusy);
+        EXPECT_EQ(DumpInfo(&other) & 0xFFFF, ResultBusy);
+        EXPECT_EQ(KelpieIdentify(&other) & 0xFFFF, ResultBusy);
+        running.Stop();
+        EXPECT_EQ(running.Finish(), ResultStopped);
+        // Once it ended, the device serves the other way in.
+        running.target->SetSilent(false);
+        EXPECT_EQ(KelpieIdentify(&other) & 0xFFFF, ResultPass);
+        if (fd >= 0) platform::SerialClose(fd);
+        unsetenv("HOPWIRE_PORT");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Two requests started together on one device, each with its own image: one
+// programs its image whole, the other is refused; never a pass over a flash
+// that holds neither.
+TEST_F(ManyJobs, TwoWaysIntoOneDeviceStartedTogether) {
+    Board vb40(LinkVB40, "RZ-310", 91);
+    const platform::SerialOpenResult opened = platform::SerialOpen(vb40.target->PortPath());
+    ASSERT_EQ(opened.error, platform::SerialOpenError::None);
+    JobRequest com = vb40.job;
+    com.linkKind = LinkCom;
+    com.comHandle = opened.fd;
+    int16_t comProgress = -1;
+    int32_t comStop = 0;
+    com.progress = &comProgress;
+    com.stopFlag = &comStop;
+    const std::vector<uint8_t> comImage = Pattern(3 * 2048 + 300, 92);
+    com.buffer = const_cast<uint8_t*>(comImage.data());
+    KelpieSetJobMessageBoxHandler(&com, [](void*, const char16_t*, uint32_t style) -> int32_t {
+        return style == MessageBoxYesNoQuestion ? MessageBoxIdNo : MessageBoxIdOk;
+    }, nullptr);
+
+    int32_t comResult = -1;
+    vb40.Start();
+    std::thread comThread([&] { comResult = UpdateMCU(&com) & 0xFFFF; });
+    comThread.join();
+    const int32_t vb40Result = vb40.Finish();
+    KelpieSetJobMessageBoxHandler(&com, nullptr, nullptr);
+    platform::SerialClose(opened.fd);
+
+    const std::vector<uint8_t> flash = vb40.target->Flash();
+    const auto holds = [&](const std::vector<uint8_t>& image) {
+        return flash.size() >= image.size() && std::equal(image.begin(), image.end(), flash.begin());
+    };
+    ASSERT_TRUE((vb40Result == ResultPass && comResult == ResultBusy) ||
+                (comResult == ResultPass && vb40Result == ResultBusy))
+        << "VB40 " << vb40Result << ", COM " << comResult;
+    EXPECT_TRUE(vb40Result == ResultPass ? holds(vb40.image) : holds(comImage));
 }
 
 // A running job keeps its state however many other requests come and go.

@@ -67,6 +67,9 @@ TEST(RecipeText, WhatIsNotARecipeIsRefusedWithItsReason) {
         {with("\"step\":1", "\"step\":0"), "recipe.serial.step is 0"},
         {with("line@db", "line:secret@db"), "recipe.log carries a password"},
         {with("\"name\":\"Door controller\"", "\"name\":\"\""), "recipe.name is empty"},
+        // Readers differ on which of two members of one name they keep.
+        {with("\"lock\":true", "\"lock\":true,\"lock\":false"), "the member \"lock\" is given twice"},
+        {with("\"step\":1", "\"step\":1,\"step\":2"), "the member \"step\" is given twice"},
     };
     for (const auto& [text, says] : cases) {
         Recipe r;

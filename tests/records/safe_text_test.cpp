@@ -33,6 +33,8 @@ TEST(SafeText, EachWriterGetsTextItsReaderCannotMisread) {
          "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
         {"+1", "+1", "+1", "\"'+1\""},
         {"-2+3", "-2+3", "-2+3", "\"'-2+3\""},
+        {"-1", "-1", "-1", "-1"},  // a negative number is read as one, never as a formula
+        {"-", "-", "-", "\"'-\""},
         {"@SUM(A1)", "@SUM(A1)", "@SUM(A1)", "\"'@SUM(A1)\""},
         {"\tx", "\tx", "\\x09x", "\"'\tx\""},
         {"\rx", "\rx", "\\x0Dx", "\\x0Dx"},

@@ -129,6 +129,21 @@ TEST(YieldFigures, ParetoBoardsCycleTimesAndGroups) {
     EXPECT_NE(YieldReportHtml(burst, {"x.db", "", kMorning, {}}).find("12000.0 <span class=\"short\">(over 30 s)</span>"),
               std::string::npos);
 
+    // One quick pass: a span too short for any rate.
+    const std::vector<Record> one = {pass("one", 0, {}, 101, 2)};
+    const YieldFigures single = ComputeYieldFigures(one, nullptr);
+    EXPECT_FALSE(single.byPort[0].RateKnown());
+    EXPECT_EQ(single.byPort[0].perHour, 0);
+    const std::string oneHtml = YieldReportHtml(one, {"x.db", "", kMorning, {}});
+    EXPECT_NE(oneHtml.find("(over 0 s: too short for a rate)"), std::string::npos);
+    EXPECT_EQ(oneHtml.find("1800000"), std::string::npos);
+
+    // Stopped and interrupted passes are neither passed nor failed, in the chart as in the tiles.
+    const std::vector<Record> mixed = {pass("p", 0, {}, 101, 1000), pass("s", 1000, {}, kStoppedResult, 1000),
+                                       pass("i", 2000, {}, kInterruptedResult, 0)};
+    const std::string mixedHtml = YieldReportHtml(mixed, {"x.db", "", kMorning, {}});
+    EXPECT_NE(mixedHtml.find(": 1 passed, 0 failed</title>"), std::string::npos) << mixedHtml;
+
     // Without serial numbers there are only passes.
     std::vector<Record> unnumbered = set;
     for (Record& r : unnumbered) r.serialNumber.reset();

@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         const std::string cell = records::CsvCell(field);
         Check(IsValidUtf8(cell));
-        Check(cell.empty() || std::string("=+-@\t\r").find(cell[0]) == std::string::npos);
+        // Only a plain negative number may begin with '-'.
+        const bool negativeNumber =
+            cell.size() > 1 && cell[0] == '-' && cell.find_first_not_of("0123456789", 1) == std::string::npos;
+        Check(cell.empty() || negativeNumber || std::string("=+-@\t\r").find(cell[0]) == std::string::npos);
         if (!cell.empty() && cell[0] == '"') Check(cell.size() >= 2 && cell.back() == '"');
 
         const std::string visible = records::VisibleText(field);

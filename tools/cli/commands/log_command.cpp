@@ -289,7 +289,7 @@ std::string GroupsJson(const std::vector<records::GroupFigures>& groups) {
                             .Int("passed", int64_t(g.passed))
                             .Int("failed", int64_t(g.failed))
                             .Add("yield", json::Number(g.Total() ? double(g.passed) / double(g.Total()) : 0, 4))
-                            .Add("perHour", json::Number(g.perHour, 2))
+                            .Add("perHour", g.RateKnown() ? json::Number(g.perHour, 2) : "null")
                             .Add("spanSeconds", json::Number(double(g.spanMs) / 1000.0, 3))
                             .Text());
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/settings/settings_file.h"
+#include "platform/file_mode.h"
 #include "platform/file_replace.h"
 #include "recipes/recipe_file.h"
 #include "recipes/recipe_keys.h"
@@ -151,6 +152,11 @@ int Sign(Arguments args) {
     if (!platform::ReadWholeFile(keyFile, keyText, &missing))
         return ErrorExit(keyFile + ": " + (missing ? "no such file" : "the file could not be read"), kExitImage);
     if (!recipes::ReadSecretKey(keyText, key, error)) return ErrorExit(keyFile + ": " + error, kExitImage);
+    // Whoever could read it could sign as this key: every station trusting it would be theirs.
+    if (const std::string open = platform::ReadableByOthers(keyFile); !open.empty())
+        return ErrorExit(keyFile + ": this secret key is open to others (" + open +
+                             "); make it readable by its owner alone (chmod 600) and make a new key if others read it",
+                         kExitImage);
     recipes::Recipe recipe;
     if (!recipes::LoadRecipeFile(file, recipe, error)) return ErrorExit(error, kExitRecipe);
     recipes::SignRecipe(recipe, key);
@@ -211,13 +217,20 @@ int Check(Arguments args) {
         Print(stdout, "part      %s is not a part of this Kelpie\n", r.part.c_str());
         fine = false;
     }
-    const std::vector<std::string> problems = recipes::ImageProblems(file, r);
-    for (const std::string& p : problems) Print(stdout, "image     %s\n", p.c_str());
-    if (problems.empty()) Print(stdout, "images    %zu, each the file of the recipe\n", r.images.size());
-    fine = fine && problems.empty();
+    // Who made it first: the images of a recipe this station refuses are never opened.
     const std::string settings = kelpie::LocateSettingsFile(kelpie::ProgramDir());
     const recipes::Trust trust = recipes::CheckTrust(r, kelpie::TrustedKeyFolders(settings),
                                                      kelpie::SettingsFile(settings).AcceptsUnsignedRecipes());
+    if (trust.problem.empty()) {
+        const Part* part = catalogue.Find(r.part);
+        const std::vector<std::string> problems = recipes::ImageProblems(
+            file, r, recipes::ImageFileBound(part ? part->flashSize : catalogue.LargestFlash()));
+        for (const std::string& p : problems) Print(stdout, "image     %s\n", p.c_str());
+        if (problems.empty()) Print(stdout, "images    %zu, each the file of the recipe\n", r.images.size());
+        fine = fine && problems.empty();
+    } else {
+        Print(stdout, "images    not looked at: the recipe is refused\n");
+    }
     if (!trust.problem.empty()) {
         Print(stdout, "signature %s\n", trust.problem.c_str());
         fine = false;

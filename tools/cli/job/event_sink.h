@@ -24,6 +24,7 @@ public:
     void End(const PassResult& result) override;
     void Tick() override { shown_.Tick(); }
     int ProgressPaceMs() const override { return shown_.ProgressPaceMs(); }
+    bool ReaderGone() const override { return events_.ReaderGone(); }
 
 private:
     JobSink& shown_;

@@ -50,6 +50,9 @@ public:
     // How often the call's watcher looks at the progress cell for this sink:
     // a terminal's bar moves at the window's pace; a pipe needs it less often.
     virtual int ProgressPaceMs() const { return 10; }
+    // Whoever follows the run is gone (its events cannot be written): the
+    // board in hand finishes, and no further board starts. Any thread.
+    virtual bool ReaderGone() const { return false; }
 };
 
 class JobControl {

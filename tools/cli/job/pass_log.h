@@ -1,7 +1,7 @@
 // What a port's passes leave behind beyond the screen: a hook before each pass
 // (it may lay a serial number into that pass's copy of the image) and one after
-// it (it keeps the record). Made on the thread that runs the port, each with
-// its own connection to the store.
+// it (it keeps the record). Made on the thread that runs the port; the ports
+// of a run share one writer to the store.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "tools/cli/job/pass_records.h"
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 #include "host/record_fields/record_fields.h"
 #include "host/texts/added_text.h"
@@ -20,17 +22,37 @@
 namespace cli {
 namespace {
 
+// The recorder of a run, shared by its ports: one writer per process, so the
+// ports never hold the log or the spool against each other. It ends with the
+// last port that used it, so what it could not keep is counted before the
+// run's status is made.
+class SharedRecorder {
+public:
+    explicit SharedRecorder(const RecordPlan& plan) : plan_(plan) {}
+
+    std::shared_ptr<records::Recorder> Get() {
+        std::lock_guard lock(mutex_);
+        if (auto alive = recorder_.lock()) return alive;
+        auto made = std::make_shared<records::Recorder>(
+            plan_.target, records::Recorder::Tell([lost = plan_.lost](const records::Trouble& trouble) {
+                const std::string text = kelpie::RecordsTroubleText(trouble, OutputLanguage());
+                Print(stderr, "kelpie: %s\n", text.c_str());
+                if (trouble.kind == records::Trouble::Kind::Lost) *lost += trouble.count;
+            }));
+        recorder_ = made;
+        return made;
+    }
+
+private:
+    RecordPlan plan_;
+    std::mutex mutex_;
+    std::weak_ptr<records::Recorder> recorder_;
+};
+
 class RecordingPassLog final : public PassLog {
 public:
-    explicit RecordingPassLog(const RecordPlan& plan)
-        : plan_(plan),
-          recorder_(plan.target,
-                    records::Recorder::Tell([lost = plan.lost](const records::Trouble& trouble) {
-                        const std::string text = kelpie::RecordsTroubleText(trouble, OutputLanguage());
-                        Print(stderr, "kelpie: %s\n", text.c_str());
-                        if (trouble.kind == records::Trouble::Kind::Lost) *lost += trouble.count;
-                    })),
-          libraryVersion_(kelpie::LibraryVersionText()) {}
+    RecordingPassLog(const RecordPlan& plan, std::shared_ptr<records::Recorder> recorder)
+        : plan_(plan), recorderHeld_(std::move(recorder)), libraryVersion_(kelpie::LibraryVersionText()) {}
 
     bool ChangesImage() const override { return plan_.serial.has_value(); }
 
@@ -65,8 +87,8 @@ public:
     void AfterPass(const PassFacts& facts, PassResult& result) override {
         records::Record r = RecordOf(facts, result);
         begunId_.clear();
-        recorder_.Append(r);
-        result.recordId = r.id;
+        // An id only for a record that is somewhere a reader can find it.
+        if (recorder_.Append(r)) result.recordId = r.id;
         result.startedAt = records::IsoTime(r.startedMs);
     }
 
@@ -107,7 +129,8 @@ private:
     }
 
     RecordPlan plan_;
-    records::Recorder recorder_;
+    std::shared_ptr<records::Recorder> recorderHeld_;
+    records::Recorder& recorder_ = *recorderHeld_;
     std::string libraryVersion_;
     std::string begunId_;  // of the pass running now, when it was kept as begun
 };
@@ -148,7 +171,8 @@ std::optional<RecordPlan> PlanRecords(const JobOptions& options, const std::stri
 std::string ImageSha256(std::span<const uint8_t> image) { return records::Sha256Hex(image); }
 
 PassLogMaker RecordingLog(const RecordPlan& plan) {
-    return [plan] { return std::make_unique<RecordingPassLog>(plan); };
+    auto shared = std::make_shared<SharedRecorder>(plan);
+    return [plan, shared] { return std::make_unique<RecordingPassLog>(plan, shared->Get()); };
 }
 
 }  // namespace cli

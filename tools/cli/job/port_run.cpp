@@ -51,7 +51,6 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
     std::vector<PassResult> results;
     uint32_t start = platform::TickCount();
     int64_t startedMs = WallClockMs();
-    // Made here, so that each port has its own connection to the store.
     std::unique_ptr<PassLog> log = portJob.makeLog ? portJob.makeLog() : nullptr;
     sink.Begin(1);
 
@@ -172,6 +171,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         results.push_back(result);
 
         if (control.StopRequested() || (EndsRepetition(result.code) && !timedOut && !fellSilent) || portGone) break;
+        if (sink.ReaderGone()) break;
         if (portJob.stopOnFail && result.code != ResultPass) break;
         if (portJob.repeat != 0 && pass >= portJob.repeat) break;
     }

@@ -52,7 +52,9 @@ private:
 
 class QueuedSink : public JobSink {
 public:
-    QueuedSink(EventQueue& queue, size_t slot) : queue_(queue), slot_(slot) {}
+    QueuedSink(EventQueue& queue, size_t slot, const EventStream* events)
+        : queue_(queue), slot_(slot), events_(events) {}
+    bool ReaderGone() const override { return events_ && events_->ReaderGone(); }
     void Begin(uint32_t pass) override { Push(PortEvent::Kind::Begin, int(pass)); }
     void Waiting() override { Push(PortEvent::Kind::Waiting); }
     void Progress(int percent) override { Push(PortEvent::Kind::Progress, percent); }
@@ -85,6 +87,7 @@ private:
     }
     EventQueue& queue_;
     size_t slot_;
+    const EventStream* events_;
 };
 
 // A port's side of the stop and the lock question. The showing thread sets
@@ -137,7 +140,7 @@ private:
 
 struct Port {
     explicit Port(EventQueue& queue, size_t slot, const PortsRun& run)
-        : sink(queue, slot), control(sink, run.lock, run.canAsk) {}
+        : sink(queue, slot, run.events), control(sink, run.lock, run.canAsk) {}
     QueuedSink sink;
     ThreadControl control;
     std::thread thread;

@@ -30,7 +30,7 @@ json::Object EventStream::PortHead(const char* event, const std::string& port) c
 void EventStream::Emit(const json::Object& line) {
     std::lock_guard lock(mutex_);
     Write(out_, line.Text() + "\n");
-    std::fflush(out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_)) readerGone_.store(true);
 }
 
 void EventStream::Start(const std::string& command, const std::string& part, const std::vector<std::string>& ports,

@@ -16,6 +16,7 @@
 // Every line is valid UTF-8 and flushed as it is written.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -47,6 +48,10 @@ public:
     void Result(const json::Object& run);
     void Summary(uint32_t passes, uint32_t failures, uint32_t stopped, int exitStatus);
 
+    // True once a line could not be written: whoever read the events is gone,
+    // and no board should start that nobody follows. Any thread.
+    bool ReaderGone() const { return readerGone_.load(); }
+
     // The line of a run refused before it began (also without a stream).
     static std::string ErrorLine(const std::string& error, int exitStatus);
 
@@ -58,6 +63,7 @@ private:
     void Emit(const json::Object& line);
 
     FILE* out_;
+    std::atomic<bool> readerGone_{false};
     uint64_t startMs_;
     std::mutex mutex_;
     std::map<std::string, uint64_t> lastProgressMs_;

@@ -99,6 +99,8 @@ json::Object RunJson(const std::string& port, const PassResult& r, kelpie::JobCo
     if (!r.identityJson.empty()) run.Add("identity", r.identityJson);
     if (!r.startedAt.empty()) run.String("startedAt", r.startedAt);
     if (!r.recordId.empty()) run.String("recordId", r.recordId);
+    // A pass that was recorded but kept nowhere a reader finds it: no id to look up.
+    else if (!r.startedAt.empty()) run.Add("recordId", "null");
     if (r.serialNumber) run.Add("serialNumber", std::to_string(*r.serialNumber));
     if (!r.notRun.empty()) run.String("notRun", r.notRun);
     if (r.blocksSent) run.Int("blocksSent", *r.blocksSent);

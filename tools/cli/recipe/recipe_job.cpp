@@ -106,7 +106,7 @@ bool RecipeFromOptions(const JobOptions& options, const std::string& recipePath,
         recipes::RecipeImage ri;
         ri.file = recipes::ImageNameFor(image.path, recipePath);
         ri.at = image.ownAddresses ? "own" : HexText(image.insertOffset);
-        ri.sha256 = recipes::FileSha256(image.path, error);
+        ri.sha256 = recipes::FileSha256(image.path, error, recipes::ImageFileBound(options.part->flashSize));
         if (ri.sha256.empty()) return false;
         r.images.push_back(std::move(ri));
     }
@@ -195,17 +195,20 @@ RecipeRefusal OptionsFromRecipe(const std::vector<std::string>& args, const Cata
     error = Contradiction(decided, runOptions, recipe);
     if (!error.empty()) return RecipeRefusal::Usage;
 
-    // The recipe itself, before a board is touched.
-    const std::vector<std::string> problems = recipes::ImageProblems(path, recipe);
-    if (!problems.empty()) {
-        error = path + ": " + problems.front();
-        return RecipeRefusal::Recipe;
-    }
+    // The recipe itself, before a board is touched; who made it first, so
+    // that nothing a refused recipe names is ever opened.
     const std::string settings = kelpie::LocateSettingsFile(kelpie::ProgramDir());
     const recipes::Trust trust = recipes::CheckTrust(recipe, kelpie::TrustedKeyFolders(settings),
                                                      kelpie::SettingsFile(settings).AcceptsUnsignedRecipes());
     if (!trust.problem.empty()) {
         error = path + ": " + trust.problem;
+        return RecipeRefusal::Recipe;
+    }
+    const std::vector<std::string> problems =
+        recipes::ImageProblems(path, recipe, recipes::ImageFileBound(runOptions.part ? runOptions.part->flashSize
+                                                                                     : catalogue.LargestFlash()));
+    if (!problems.empty()) {
+        error = path + ": " + problems.front();
         return RecipeRefusal::Recipe;
     }
     run = RecipeRun{recipe.name, recipe.version, recipes::RecipeHash(recipe), trust.signedByTrusted, trust.signer};
