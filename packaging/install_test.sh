@@ -105,7 +105,8 @@ fi
 
 step "import kelpie"
 # Debian's python3 finds the package and the package the installed library.
-parts=$(env -u PYTHONPATH -u KELPIE_LIBRARY /usr/bin/python3 -c 'import kelpie; print(kelpie.parts())')
+# As on a line PC, Python compiles what it imports (the purge below must clean that up).
+parts=$(env -u PYTHONPATH -u KELPIE_LIBRARY -u PYTHONDONTWRITEBYTECODE /usr/bin/python3 -c 'import kelpie; print(kelpie.parts())')
 case $parts in *"name='RZ-310'"*) ;; *) echo "install test: import kelpie says: $parts" >&2; exit 1 ;; esac
 env -u PYTHONPATH -u KELPIE_LIBRARY /usr/bin/python3 -m kelpie | grep -q '^RZ-510'
 
@@ -138,5 +139,15 @@ status=0
 wait "$AP" || status=$?
 [ "$status" -eq 143 ] || { cat "$WORK/ap.log"; echo "install test: Kelpie_AP ended with $status" >&2; exit 1; }
 [ -d "$WORK/config/kelpie" ] || { echo "install test: no settings folder in XDG_CONFIG_HOME" >&2; exit 1; }
+
+step "purged, nothing of Python's left behind"
+# The import above compiled the package's modules as root.
+[ -d /usr/lib/python3/dist-packages/kelpie/__pycache__ ] || { echo "install test: import kelpie compiled nothing" >&2; exit 1; }
+$sudo apt-get purge -y -qq python3-kelpie >/dev/null
+if [ -e /usr/lib/python3/dist-packages/kelpie ]; then
+  find /usr/lib/python3/dist-packages/kelpie >&2
+  echo "install test: purging python3-kelpie left the above behind" >&2
+  exit 1
+fi
 
 step "passed"

@@ -108,11 +108,10 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
 // the two would be two jobs on one wire.
 TEST_F(UsageErrors, AnAdapterOnAGivenPortIsThatPort) {
     const std::string app = Write("app.bin", Pattern(64, 1));
-    setenv("HOPWIRE_PORT", "/dev/./null", 1);
-    const Finished run = RunKelpie({"update", "--part", "RZ-310", "--port", "/dev/null", "--port", "vb40", app});
-    unsetenv("HOPWIRE_PORT");
+    const Finished run = RunKelpie({"update", "--part", "RZ-310", "--port", "/dev/null", "--port", "vb40", app},
+                                   RunOptions().WithEnv("HOPWIRE_PORT=/dev/./null"));
     EXPECT_EQ(run.ended.status, kUsage) << run.err;
-    EXPECT_NE(run.err.find("--port /dev/null and --port vb40 are one device"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--port /dev/null and --port VB40 are one device"), std::string::npos) << run.err;
 }
 
 // Found by the argument fuzzer: an empty argument (an unset variable in a

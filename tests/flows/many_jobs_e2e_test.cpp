@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 #include <memory>
@@ -330,9 +331,10 @@ TEST_F(ManyJobs, OneDeviceIsOneClaimHoweverReached) {
         other.stopFlag = &otherStop;
         int fd = -1;
         if (c.runningKind == LinkVB40) {
-            const platform::SerialOpenResult opened = platform::SerialOpen(link);
-            ASSERT_EQ(opened.error, platform::SerialOpenError::None);
-            fd = opened.fd;
+            // Opened plainly, before the adapter opens it for itself: a
+            // descriptor some other part of the caller holds.
+            fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(fd, 0);
             other.linkKind = LinkCom;
             other.comHandle = fd;
         } else {
@@ -346,10 +348,13 @@ TEST_F(ManyJobs, OneDeviceIsOneClaimHoweverReached) {
         EXPECT_EQ(KelpieIdentify(&other) & 0xFFFF, ResultBusy);
         running.Stop();
         EXPECT_EQ(running.Finish(), ResultStopped);
-        // Once it ended, the device serves the other way in.
-        running.target->SetSilent(false);
-        EXPECT_EQ(KelpieIdentify(&other) & 0xFFFF, ResultPass);
-        if (fd >= 0) platform::SerialClose(fd);
+        // Once it ended, the device serves the other way in (the running
+        // COM port stays open, and locked, while its board lives).
+        if (c.runningKind == LinkVB40) {
+            running.target->SetSilent(false);
+            EXPECT_EQ(KelpieIdentify(&other) & 0xFFFF, ResultPass);
+        }
+        if (fd >= 0) close(fd);
         unsetenv("HOPWIRE_PORT");
     }
     std::filesystem::remove_all(folder);
@@ -360,11 +365,11 @@ TEST_F(ManyJobs, OneDeviceIsOneClaimHoweverReached) {
 // that holds neither.
 TEST_F(ManyJobs, TwoWaysIntoOneDeviceStartedTogether) {
     Board vb40(LinkVB40, "RZ-310", 91);
-    const platform::SerialOpenResult opened = platform::SerialOpen(vb40.target->PortPath());
-    ASSERT_EQ(opened.error, platform::SerialOpenError::None);
+    const int fd = open(vb40.target->PortPath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
     JobRequest com = vb40.job;
     com.linkKind = LinkCom;
-    com.comHandle = opened.fd;
+    com.comHandle = fd;
     int16_t comProgress = -1;
     int32_t comStop = 0;
     com.progress = &comProgress;
@@ -381,7 +386,7 @@ TEST_F(ManyJobs, TwoWaysIntoOneDeviceStartedTogether) {
     comThread.join();
     const int32_t vb40Result = vb40.Finish();
     KelpieSetJobMessageBoxHandler(&com, nullptr, nullptr);
-    platform::SerialClose(opened.fd);
+    close(fd);
 
     const std::vector<uint8_t> flash = vb40.target->Flash();
     const auto holds = [&](const std::vector<uint8_t>& image) {

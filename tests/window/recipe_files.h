@@ -54,7 +54,7 @@ public:
     recipes::RecipeImage Image(const std::string& name, const std::string& content, const std::string& at) {
         testsupport::WriteFile(File(name), content);
         std::string error;
-        return {name, at, recipes::FileSha256(File(name), error)};
+        return {name, at, recipes::FileSha256(File(name), error, content.size())};
     }
 
     // The public key into "trusted" in the folder of a station's Setting.ini.

@@ -1,12 +1,15 @@
 // kelpie dump and kelpie update: prepare the job, run it on every port, report.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <strings.h>
 #include <unistd.h>
 
 #include "host/image/code_buffer.h"
+#include "host/ports/port_list.h"
 #include "host/texts/added_text.h"
 #include "host/texts/result_text.h"
 #include "host/texts/ui_text.h"
@@ -30,9 +33,25 @@
 #include "tools/cli/recipe/recipe_job.h"
 #include "tools/cli/system/interrupts.h"
 #include "tools/cli/system/open_files.h"
+#include "tools/cli/system/port_identity.h"
 
 namespace cli {
 namespace {
+
+// An adapter is the device it reaches: -P /dev/X -P VB40 with the VB40 on
+// /dev/X would be two jobs on one wire. Empty when no adapter is one of the
+// other ports.
+std::string AdapterOnAGivenPort(const std::vector<std::string>& ports) {
+    for (size_t a = 0; a < ports.size(); ++a) {
+        if (strcasecmp(ports[a].c_str(), "VB40") != 0 && strcasecmp(ports[a].c_str(), "VB60") != 0) continue;
+        const std::string reached = kelpie::AdapterDevicePath(ports[a]);
+        if (reached.empty()) continue;
+        for (size_t b = 0; b < ports.size(); ++b)
+            if (b != a && PortIdentity(ports[b]) == PortIdentity(reached))
+                return "--port " + ports[std::min(a, b)] + " and --port " + ports[std::max(a, b)] + " are one device";
+    }
+    return {};
+}
 
 bool NamesRecipe(const Arguments& args) {
     for (const std::string& arg : args) {
@@ -75,6 +94,7 @@ int RunJob(Command command, const Arguments& args) {
         Write(stdout, usage);
         return kExitPass;
     }
+    if (const std::string why = AdapterOnAGivenPort(options.ports); !why.empty()) return UsageError(why, usage);
     if (dump && options.part->updatePath == 2)
         return UsageError(options.part->name + " has no information block to read (it is programmed through "
                                                "its RAM loader)",

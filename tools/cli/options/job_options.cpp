@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "host/image/image_file.h"
-#include "host/ports/port_list.h"
 #include "kelpie_api.h"
 #include "tools/cli/options/rate_rules.h"
 #include "tools/cli/system/port_identity.h"
@@ -319,13 +318,7 @@ bool CheckPortsAndFiles(const JobOptions& options, const Gathered& gathered, boo
         return false;
     }
     std::vector<std::string> devices;
-    for (const std::string& port : options.ports) {
-        // An adapter is the device it reaches: -P /dev/X -P VB40 with the
-        // VB40 on /dev/X would be two jobs on one wire.
-        const bool adapter = Same(port, "VB40") || Same(port, "VB60");
-        const std::string reached = adapter ? kelpie::AdapterDevicePath(port) : port;
-        devices.push_back(reached.empty() ? port : PortIdentity(reached));
-    }
+    for (const std::string& port : options.ports) devices.push_back(PortIdentity(port));
     for (size_t a = 0; a < options.ports.size(); ++a)
         for (size_t b = a + 1; b < options.ports.size(); ++b) {
             if (options.ports[a] == options.ports[b]) {
