@@ -16,8 +16,18 @@ std::string CompletesBegunSql() {
                                "blocks_sent", "blocks_skipped", "stopped_in", "recipe_name", "recipe_version",
                                "recipe_sha256"})
         set += std::string(set.empty() ? "" : ", ") + column + " = excluded." + column;
-    return "ON CONFLICT(id) DO UPDATE SET " + set + " WHERE records.result_code = " +
-           std::to_string(kInterruptedResult) + " AND excluded.result_code <> " + std::to_string(kInterruptedResult);
+    const std::string begun = std::to_string(kInterruptedResult);
+    return "ON CONFLICT(id) DO UPDATE SET " + set + " WHERE records.result_code = " + begun +
+           " AND (excluded.result_code <> " + begun + " OR excluded.duration_ms > records.duration_ms)";
+}
+
+bool StillRunning(const Record& r, int64_t nowMs) {
+    return r.resultCode == kInterruptedResult && nowMs - (r.startedMs + r.durationMs) < kAliveWindowMs;
+}
+
+void NameRunning(std::vector<Record>& list, int64_t nowMs) {
+    for (Record& r : list)
+        if (StillRunning(r, nowMs)) r.resultName = kRunningName;
 }
 
 }  // namespace records

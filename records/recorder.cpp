@@ -1,8 +1,11 @@
 #include "records/recorder.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/utf.h"
+#include "records/begun_records.h"
+#include "records/iso_time.h"
 #include "records/log_files.h"
 #include "records/postgres_store.h"
 
@@ -83,6 +86,14 @@ Recorder::Recorder(const std::string& target, Tell tell) : tell_(std::move(tell)
 }
 
 Recorder::~Recorder() {
+    if (alive_.joinable()) {
+        {
+            std::lock_guard lock(aliveMutex_);
+            aliveStopping_ = true;
+        }
+        aliveWake_.notify_all();
+        alive_.join();
+    }
     if (forwarder_.joinable()) {
         {
             std::lock_guard lock(wakeMutex_);
@@ -116,7 +127,42 @@ bool Recorder::OpenSpool() {
     return true;
 }
 
+void Recorder::NoteRunning(const Record& record) {
+    std::lock_guard lock(aliveMutex_);
+    if (record.resultCode != kInterruptedResult) {
+        running_.erase(record.id);
+        return;
+    }
+    running_[record.id] = record;
+    if (!alive_.joinable()) alive_ = std::thread([this] { AliveLoop(); });
+}
+
+void Recorder::AliveLoop() {
+    std::unique_lock lock(aliveMutex_);
+    for (;;) {
+        aliveWake_.wait_for(lock, std::chrono::milliseconds(kAliveEveryMs), [this] { return aliveStopping_; });
+        if (aliveStopping_) return;
+        std::vector<Record> words;
+        const int64_t now = NowMs();
+        for (const auto& [id, begun] : running_) {
+            Record word = begun;
+            word.durationMs = std::max<int64_t>(1, now - begun.startedMs);
+            words.push_back(word);
+        }
+        lock.unlock();
+        // A word that comes after the pass completed changes nothing: a store
+        // keeps a completed record over any begun one.
+        for (const Record& word : words) Write(word);
+        lock.lock();
+    }
+}
+
 bool Recorder::Append(const Record& record) {
+    NoteRunning(record);
+    return Write(record);
+}
+
+bool Recorder::Write(const Record& record) {
     bool kept = true;
     {
         std::lock_guard lock(storesMutex_);

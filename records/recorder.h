@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -45,6 +46,8 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // A begun pass (result kInterruptedResult) is written again every
+    // kAliveEveryMs while it runs, until its completed record comes.
     // Returns as soon as the record is safe on this station's disk: true then;
     // false when neither the store nor the spool took it now (it waits in
     // memory and is tried again, last when the recorder ends). One recorder
@@ -63,6 +66,9 @@ private:
     void KeepWhatWaitsInMemory();              // at the end: one more try for those
     size_t Forward(Store& to, SqliteFile* from);  // spool -> store; records left
     void ForwardLoop();
+    bool Write(const Record& record);  // Append, but for the note of what runs
+    void NoteRunning(const Record& record);
+    void AliveLoop();
 
     Tell tell_;
     std::string name_;
@@ -87,6 +93,12 @@ private:
     uint64_t rounds_ = 0;  // forwarding rounds done, and what the last one left
     size_t left_ = 0;
     std::thread forwarder_;
+
+    std::mutex aliveMutex_;
+    std::condition_variable aliveWake_;
+    std::map<std::string, Record> running_;  // begun passes, by id
+    bool aliveStopping_ = false;
+    std::thread alive_;
 };
 
 }  // namespace records

@@ -1,5 +1,7 @@
 #include "records/yield_figures.h"
 
+#include "records/begun_records.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -76,7 +78,7 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
         else if (r.resultCode == kStoppedResult) ++f.stopped;
         // The station went away in the middle: what the board holds is unknown,
         // but its fault it is not.
-        else if (r.resultCode == kInterruptedResult) ++f.interrupted;
+        else if (r.resultCode == kInterruptedResult) ++(r.resultName == kRunningName ? f.running : f.interrupted);
         else updates.push_back(&r);
     }
     std::stable_sort(updates.begin(), updates.end(),

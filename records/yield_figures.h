@@ -53,6 +53,7 @@ struct YieldFigures {
     uint64_t otherPasses = 0;         // dump and info
     uint64_t stopped = 0;             // update passes the operator stopped: neither passes nor failures
     uint64_t interrupted = 0;         // update passes begun and never completed: neither either
+    uint64_t running = 0;             // update passes begun and being programmed now (named so when read)
     int64_t firstMs = 0, lastMs = 0;  // starts of the first and last record
     // Boards: where serial numbers are in use a board is its number, and a
     // second pass of it is a retry. Passes without a number are not boards.

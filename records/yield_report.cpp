@@ -180,6 +180,7 @@ std::string Tiles(const YieldFigures& f, uint64_t otherPasses) {
     if (f.interrupted)
         html += "; " + std::to_string(f.interrupted) +
                 " update passes interrupted (begun, never completed: the station stopped or lost power), not counted";
+    if (f.running) html += "; " + std::to_string(f.running) + " update passes being programmed now, not counted yet";
     html += ".</p>\n";
     return html;
 }

@@ -1,6 +1,7 @@
 // Production records and serial numbers from the command line: what a pass
 // leaves, what kelpie log shows, numbers that no two boards share, and a log
 // that cannot be written while the boards are programmed all the same.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "cli_fixture.h"
 #include "kelpie_api.h"
+#include "records/iso_time.h"
 #include "other_user.h"
 #include "support/postgres_server.h"
 
@@ -255,6 +257,19 @@ TEST_F(Records, AKilledPassIsInterrupted) {
     ASSERT_TRUE(target.WaitForEvent(sim::EventKind::LoaderFrame, 60s));
     kelpie.Signal(SIGKILL);
     EXPECT_EQ(kelpie.Wait().signal, SIGKILL);
+
+    // Its last word is fresh: for any reader it may still be programming.
+    EXPECT_EQ(Log()["records"][0]["name"].string, "running");
+    EXPECT_EQ(ParsedJson(RunKelpie({"log", "summary", "--log", Db()}).out)["running"].Int(), 1);
+    // A minute on, with no further word from its station, it was interrupted.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
+        const std::string minuteAgo = records::IsoTime(records::NowMs() - 60000);
+        const std::string sql = "UPDATE records SET started_at = '" + minuteAgo + "'";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
 
     const Json records = Log()["records"];
     ASSERT_EQ(records.Size(), 1u);

@@ -72,7 +72,11 @@ TEST_F(PostgresStoreTest, ACompletedPassReplacesItsBegunRecordOnly) {
     const Record done = recordtest::StoppedRecord("3f2c1a00-0000-4000-8000-0000000000b1", 1765573200000);
     const Record late = recordtest::StoppedRecord("3f2c1a00-0000-4000-8000-0000000000b2", 1765573201000);
     ASSERT_TRUE(store->Append(recordtest::BegunRecord(done)).ok());
+    Record word = recordtest::BegunRecord(done);  // its station's word that it still ran
+    word.durationMs = 10000;
+    ASSERT_TRUE(store->Append(word).ok());
     ASSERT_TRUE(store->Append(done).ok());
+    ASSERT_TRUE(store->Append(word).ok());
     ASSERT_TRUE(store->Append(late).ok());
     ASSERT_TRUE(OpenPostgresStore(Server().Url())->Append(recordtest::BegunRecord(late)).ok());
     std::vector<Record> got;

@@ -63,6 +63,8 @@ TEST_F(SqliteStoreTest, ACompletedPassReplacesItsBegunRecordOnly) {
     const Record begun = recordtest::BegunRecord(done);
     Record other = FullRecord("22222222-0000-4000-8000-000000000001", kNoon);
     other.resultCode = 110;
+    Record stillRunning = begun;  // its station's word, 10 s in, that it still runs
+    stillRunning.durationMs = 10000;
     struct Case {
         const char* what;
         std::vector<Record> sent;
@@ -73,6 +75,9 @@ TEST_F(SqliteStoreTest, ACompletedPassReplacesItsBegunRecordOnly) {
         {"completed, then its begun record late", {done, begun}, done},
         {"begun twice", {begun, begun}, begun},
         {"completed twice, differently", {done, other}, done},
+        {"begun, then its word that it still runs", {begun, stillRunning}, stillRunning},
+        {"the word that it runs, then an older one", {stillRunning, begun}, stillRunning},
+        {"completed, then a late word that it ran", {begun, done, stillRunning}, done},
     };
     int file = 0;
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "record_samples.h"
 #include "records/yield_figures.h"
+#include "records/begun_records.h"
 #include "records/yield_report.h"
 #include "support/temp_dir.h"
 
@@ -143,6 +144,21 @@ TEST(YieldFigures, ParetoBoardsCycleTimesAndGroups) {
                                        pass("i", 2000, {}, kInterruptedResult, 0)};
     const std::string mixedHtml = YieldReportHtml(mixed, {"x.db", "", kMorning, {}});
     EXPECT_NE(mixedHtml.find(": 1 passed, 0 failed</title>"), std::string::npos) << mixedHtml;
+
+    // A begun pass is running while its station's last word is recent, and
+    // interrupted once that word is old.
+    const int64_t now = kMorning + 3600000;
+    std::vector<Record> begun = {pass("fresh", 3600000 - 5000, {}, kInterruptedResult, 0),
+                                 pass("long", 3600000 - 600000, {}, kInterruptedResult, 590000),
+                                 pass("gone", 3600000 - 60000, {}, kInterruptedResult, 0)};
+    NameRunning(begun, now);
+    EXPECT_EQ(begun[0].resultName, kRunningName);
+    EXPECT_EQ(begun[1].resultName, kRunningName) << "its last word was 10 s ago";
+    EXPECT_NE(begun[2].resultName, kRunningName);
+    const YieldFigures begunFigures = ComputeYieldFigures(begun, nullptr);
+    EXPECT_EQ(begunFigures.running, 2u);
+    EXPECT_EQ(begunFigures.interrupted, 1u);
+    EXPECT_EQ(begunFigures.Total(), 0u);
 
     // Without serial numbers there are only passes.
     std::vector<Record> unnumbered = set;

@@ -6,6 +6,7 @@
 #include "host/texts/result_text.h"
 #include "platform/utf.h"
 #include "records/columns.h"
+#include "records/begun_records.h"
 #include "records/iso_time.h"
 #include "records/log_files.h"
 #include "records/postgres_store.h"
@@ -339,6 +340,7 @@ std::string SummaryJson(const std::string& log, const records::YieldFigures& f) 
         .Int("otherPasses", int64_t(f.otherPasses))
         .Int("stopped", int64_t(f.stopped))
         .Int("interrupted", int64_t(f.interrupted))
+        .Int("running", int64_t(f.running))
         .Add("boards", boards.Text())
         .Add("failures", json::Array(failures))
         .Add("byStation", GroupsJson(f.byStation))
@@ -390,6 +392,8 @@ int LogCommand(const Arguments& args) {
             Print(stdout, "%s\n", json::Object().String("error", read.message).Int("exitStatus", kExitLog).Text().c_str());
         return kExitLog;
     }
+    // A pass begun on some station and still being programmed is no interrupted one.
+    records::NameRunning(list, records::NowMs());
     const records::ResultTextOf resultText = [language = o.language](int32_t code, const std::string& name) {
         // As the window says it after an update; a result without a text of its own keeps its name.
         const std::string text =
