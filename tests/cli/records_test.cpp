@@ -381,11 +381,16 @@ TEST_F(Records, ALogThatCannotBeWrittenDoesNotStopTheLine) {
     // made): the board passed, and the run says in its status that its record is lost.
     const std::string notAFolder = Write("not-a-folder", std::string("x"));
     const Finished lost = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--no-lock", "--log",
-                                     Write("corrupt2.db", std::string(4096, 'x')), bin},
+                                     Write("corrupt2.db", std::string(4096, 'x')), "--json", bin},
                                     RunOptions().WithEnv("XDG_DATA_HOME=" + notAFolder + "/data"));
     EXPECT_EQ(lost.ended.status, 74) << lost.err;
     EXPECT_NE(lost.err.find("records: 1 record(s) could be kept neither in "), std::string::npos) << lost.err;
-    EXPECT_NE(lost.out.find("Update Target =>Pass"), std::string::npos) << lost.out;
+    EXPECT_NE(lost.err.find("Update Target =>Pass"), std::string::npos) << lost.err;
+    // No id to look up for a record that is nowhere.
+    const Json lostRun = ParsedJson(lost.out)["runs"][0];
+    EXPECT_EQ(lostRun["recordId"].kind, Json::Kind::Null) << lost.out;
+    EXPECT_NE(lost.out.find("\"recordId\":null"), std::string::npos) << lost.out;
+    EXPECT_FALSE(lostRun["startedAt"].string.empty());
 
     // A file this user may read but not write.
     const std::string readOnly = dir_.File("readonly.db");
