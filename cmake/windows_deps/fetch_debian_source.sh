@@ -24,6 +24,8 @@ done
 
 apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
              -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
+# Lists a few hours old serve every library of one build; older ones are renewed.
+find "$apt_dir" -maxdepth 1 -name updated -mmin +360 -delete
 if [ ! -f "$apt_dir/updated" ]; then
   apt-get "${apt_options[@]}" -qq --error-on=any update >&2 || {
     echo "fetch_debian_source: Debian's source lists cannot be reached (deb-src of: $(echo $suites))" >&2

@@ -70,7 +70,9 @@ function(kelpie_windows_dep name source_package version builder)
   endif()
   kelpie_deps_step("${name} ${built} did not build for Windows:"
                    ${scripts}/${builder} ${source} ${prefix} ${dep_ARGS})
-  file(REMOVE_RECURSE ${work})
+  # The source lists (work/apt) stay for the next library: one download of
+  # them for all (fetch_debian_source.sh renews them when they are old).
+  file(REMOVE_RECURSE ${work}/src ${work}/get ${work}/native)
   string(TIMESTAMP ended "%s")
   math(EXPR seconds "${ended} - ${started}")
   file(WRITE ${prefix}/complete "${source_package} ${built}, built in ${seconds} s\n")
