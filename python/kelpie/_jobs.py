@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import ctypes
 import threading
+import time
 from dataclasses import dataclass, field
 from typing import Callable, Iterable, Optional, Union
 
@@ -144,20 +145,52 @@ def part(name: Union[str, Part]) -> Part:
     raise KeyError(f"no part {name!r}; the parts are {', '.join(p.name for p in parts())}")
 
 
-class _Job:
-    """One call of the library with its request, cells and handlers."""
+# How long a stopped library call may take to end: the boot-ROM path ends at
+# its next wait, at worst after the block it is sending at the slowest rate.
+STOP_BOUND_S = 60.0
+# How often the Python side looks at the running call (progress, wait, faults).
+POLL_S = 0.05
 
-    def __init__(self, port: PortLike, the_part: Part, check_rate: int, stop: Optional[Stop],
+# Jobs whose library call did not end within STOP_BOUND_S after its stop:
+# their request, buffer, cells and handlers stay alive as long as the call may
+# use them, and their port stays open under it.
+_outliving: list["_Job"] = []
+
+
+def _callable_or_none(name: str, value: object) -> None:
+    if value is not None and not callable(value):
+        raise TypeError(f"{name} must be callable (or None), not {type(value).__name__}")
+
+
+def _rate(name: str, value: object, lowest: int) -> int:
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    if not lowest <= value <= 0x7FFFFFFF:
+        raise ValueError(f"{name} {value}: a rate from {lowest} to {0x7FFFFFFF}")
+    return value
+
+
+class _Job:
+    """One call of the library with its request, cells and handlers. The call
+    runs on a thread of its own while the caller's thread watches it, so that
+    Ctrl-C and a callback's exception reach it: either stops the call, waits
+    for it to end and closes the port before it is raised. No call outlives
+    the Python call that made it."""
+
+    def __init__(self, port: PortLike, the_part: Part, check_rate: int, stops: list[Stop],
                  on_step: Optional[StepCallback], lock: bool = False) -> None:
+        _callable_or_none("on_step", on_step)
+        if not isinstance(port, (Port, str)):
+            raise TypeError(f"port must be a kelpie.Port or its name, not {type(port).__name__}")
         self.port = port if isinstance(port, Port) else Port(port)
         self.owns_port = not isinstance(port, Port)
         self.part = the_part
         self.progress = ctypes.c_int16(-1)
         self.stop_cell = ctypes.c_int32(0)
-        self.stop = stop
+        self.stops = [s for s in stops if s is not None]
         self.request = c.JobRequest()
         self.request.linkKind = self.port.link
-        self.request.checkRate = check_rate
+        self.request.checkRate = _rate("check_rate", check_rate, 1)
         self.request.baudRate = 115200
         self.request.partIndex = the_part.index
         self.request.progress = ctypes.pointer(self.progress)
@@ -167,6 +200,7 @@ class _Job:
         self.buffer: Optional[ctypes.Array] = None
         self.lock = lock
         self.on_step = on_step
+        self.fault: Optional[BaseException] = None  # what a callback raised on the library's thread
         # Kept alive while the library may call them.
         self._box = c.MESSAGE_BOX_HANDLER(self._answer)
         self._step = c.STEP_HANDLER(self._told)
@@ -178,22 +212,38 @@ class _Job:
         return c.BOX_OK
 
     def _told(self, _context, step: int, value: int) -> None:
-        if self.on_step is None:
+        if self.on_step is None or self.fault is not None:
             return
         name = STEPS.get(step, f"step {step}")
         if step in (2, 5):  # the rate and the block add their number
             name = f"{name} {value}"
         try:
             self.on_step(name)
-        except Exception:  # a callback's fault must not unwind through the library
-            pass
+        except BaseException as e:  # it must not unwind through the library: the caller's thread raises it
+            self.fault = e
+            self.stop_cell.value = 1
 
     def set_buffer(self, data: bytes) -> None:
         self.buffer = (ctypes.c_uint8 * max(len(data), 1)).from_buffer_copy(data or b"\0")
         self.request.buffer = ctypes.cast(self.buffer, ctypes.POINTER(ctypes.c_uint8))
         self.request.bufferSize = len(data)
 
-    def run(self, call: Callable[[], int], on_progress: Optional[ProgressCallback]) -> int:
+    @staticmethod
+    def _wait_for(ended: threading.Event) -> bool:
+        """Waits, at most STOP_BOUND_S, for a stopped call to end; True when it did.
+        A wait on an event, not Thread.join: a join that Ctrl-C interrupts can
+        take a running thread for ended."""
+        deadline = time.monotonic() + STOP_BOUND_S
+        while not ended.is_set() and time.monotonic() < deadline:
+            try:
+                ended.wait(POLL_S)
+            except KeyboardInterrupt:
+                pass  # the stop is asked already; the call ends within the bound
+        return ended.is_set()
+
+    def run(self, call: Callable[[], int], on_progress: Optional[ProgressCallback] = None,
+            wait: Optional[float] = None) -> int:
+        _callable_or_none("on_progress", on_progress)
         try:
             self.request.comHandle = self.port.handle()
         except OSError as e:
@@ -201,30 +251,53 @@ class _Job:
         job = ctypes.byref(self.request)
         c.lib.KelpieSetJobMessageBoxHandler(job, self._box, None)
         c.lib.KelpieSetJobStepHandler(job, self._step, None)
-        if self.stop:
-            self.stop._attach(self.stop_cell)
+        for stop in self.stops:
+            stop._attach(self.stop_cell)
         outcome: list[int] = []
-        try:
-            if on_progress is None:
+        done = threading.Event()
+
+        def work() -> None:
+            try:
                 outcome.append(call())
+            finally:
+                done.set()
+
+        worker = threading.Thread(target=work, name=f"kelpie {self.port.name}", daemon=True)
+        ended = True
+        interrupted: Optional[BaseException] = None
+        try:
+            worker.start()
+            shown = None
+            while not done.is_set() and self.fault is None:
+                done.wait(POLL_S)
+                now = self.progress.value
+                if on_progress is not None and now != shown and 0 <= now <= 100:
+                    shown = now
+                    on_progress(now)
+        except BaseException as e:  # Ctrl-C, or on_progress raised
+            interrupted = e
+        if interrupted is not None or self.fault is not None:
+            self.stop_cell.value = 1
+            ended = self._wait_for(done)
+        try:
+            if not ended:
+                _outliving.append(self)
+                cause = interrupted or self.fault
+                if cause is not None and hasattr(cause, "add_note"):
+                    cause.add_note(f"kelpie: the library call on {self.port.name} did not end within "
+                                   f"{STOP_BOUND_S:.0f} s of its stop; its port stays open until it does")
             else:
-                # The call runs on a thread of its own; this one tells the progress.
-                worker = threading.Thread(target=lambda: outcome.append(call()), daemon=True)
-                worker.start()
-                shown = None
-                while worker.is_alive():
-                    worker.join(0.05)
-                    now = self.progress.value
-                    if now != shown and 0 <= now <= 100:
-                        shown = now
-                        on_progress(now)
+                c.lib.KelpieSetJobMessageBoxHandler(job, c.MESSAGE_BOX_HANDLER(), None)
+                c.lib.KelpieSetJobStepHandler(job, c.STEP_HANDLER(), None)
+                if self.owns_port or interrupted is not None or self.fault is not None:
+                    self.port.close()
         finally:
-            if self.stop:
-                self.stop._detach(self.stop_cell)
-            c.lib.KelpieSetJobMessageBoxHandler(job, c.MESSAGE_BOX_HANDLER(), None)
-            c.lib.KelpieSetJobStepHandler(job, c.STEP_HANDLER(), None)
-            if self.owns_port:
-                self.port.close()
+            for stop in self.stops:
+                stop._detach(self.stop_cell)
+        if interrupted is not None:
+            raise interrupted
+        if self.fault is not None:
+            raise self.fault
         return outcome[0] & 0xFFFF
 
     def identity(self) -> Optional[Identity]:
@@ -251,6 +324,17 @@ class _Job:
         raise error(code, dump=dump, port=self.port.name, link_lost=lost)
 
 
+def _image_bytes(image: object, the_part: Part) -> bytes:
+    if isinstance(image, Image):
+        if image.end(the_part.data_address) > the_part.flash_size:
+            raise ValueError(f"the image ends at 0x{image.end(the_part.data_address):X}, past {the_part.name}'s "
+                             f"flash (0x{the_part.flash_size:X})")
+        return image.buffer(the_part.data_address)
+    if isinstance(image, (bytes, bytearray, memoryview)):
+        return bytes(image)
+    raise TypeError(f"image must be a kelpie.Image or bytes, not {type(image).__name__}")
+
+
 def identify(port: PortLike, part_name: Union[str, Part], *, check_rate: int = 115200,
              stop: Optional[Stop] = None, on_step: Optional[StepCallback] = None) -> Identity:
     """Finds the target on the port and says who it is, changing nothing.
@@ -258,8 +342,8 @@ def identify(port: PortLike, part_name: Union[str, Part], *, check_rate: int = 1
     Waits until a board answers (power it on, or reset it into its boot ROM)
     or ``stop`` is set. Raises :class:`KelpieError` (``Stopped`` when stopped).
     """
-    job = _Job(port, part(part_name), check_rate, stop, on_step)
-    job.check(job.run(lambda: c.lib.KelpieIdentify(ctypes.byref(job.request)), None))
+    job = _Job(port, part(part_name), check_rate, [stop], on_step)
+    job.check(job.run(lambda: c.lib.KelpieIdentify(ctypes.byref(job.request))))
     found = job.identity()
     assert found is not None
     return found
@@ -281,15 +365,29 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
     board makes. ``on_progress(percent)`` and ``on_step(name)`` tell the job
     as it runs; ``stop`` stops it from another thread.
 
+    Ctrl-C, or an exception from a callback, stops the job, waits for the
+    library to end it, closes the port and is raised then.
+
     Returns an :class:`UpdateResult` on Pass; raises :class:`KelpieError`.
     """
+    return _update(port, part_name, image, [stop], verify=verify, skip_blank=skip_blank, lock=lock, options=options,
+                   baud=baud, check_rate=check_rate, erase_by_file_size=erase_by_file_size,
+                   on_progress=on_progress, on_step=on_step)
+
+
+def _update(port: PortLike, part_name: Union[str, Part], image: Union[Image, bytes], stops: list[Optional[Stop]], *,
+            verify: bool, skip_blank: bool, lock: bool, options: Optional[dict[str, bool]], baud: int,
+            check_rate: int, erase_by_file_size: bool, on_progress: Optional[ProgressCallback],
+            on_step: Optional[StepCallback]) -> UpdateResult:
     the_part = part(part_name)
-    job = _Job(port, the_part, check_rate, stop, on_step, lock=lock)
-    data = image.buffer(the_part.data_address) if isinstance(image, Image) else bytes(image)
+    _callable_or_none("on_progress", on_progress)
+    baud = _rate("baud", baud, 0)
+    data = _image_bytes(image, the_part)
     if not data:
         raise ValueError("the image is empty: nothing to program")
     if len(data) > the_part.flash_size:
         raise ValueError(f"the image ends at 0x{len(data):X}, past {the_part.name}'s flash (0x{the_part.flash_size:X})")
+    job = _Job(port, the_part, check_rate, stops, on_step, lock=lock)
     for name, on in (options or {}).items():
         matches = [o for o in the_part.options if o.name.lower().startswith(name.lower())]
         if len(matches) != 1:
@@ -308,28 +406,68 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
 def dump(port: PortLike, part_name: Union[str, Part], *, check_rate: int = 115200, stop: Optional[Stop] = None,
          on_step: Optional[StepCallback] = None) -> bytes:
     """Reads the board's 256-byte information block."""
-    job = _Job(port, part(part_name), check_rate, stop, on_step)
+    job = _Job(port, part(part_name), check_rate, [stop], on_step)
     job.set_buffer(bytes(c.INFO_BLOCK_SIZE))
-    job.check(job.run(lambda: c.lib.DumpInfo(ctypes.byref(job.request)), None), dump=True)
+    job.check(job.run(lambda: c.lib.DumpInfo(ctypes.byref(job.request))), dump=True)
     return bytes(job.buffer)[:c.INFO_BLOCK_SIZE]
 
 
 def update_many(jobs: Iterable[tuple[PortLike, Union[Image, bytes]]], part_name: Union[str, Part],
                 **kwargs) -> list[Union[UpdateResult, KelpieError]]:
     """Several boards at once, a thread each: the result of each, in order
-    (an UpdateResult, or the KelpieError it raised)."""
+    (an UpdateResult, or the KelpieError it raised). Ctrl-C, or an exception
+    from a callback, stops every board and is raised once all have ended."""
     jobs = list(jobs)
+    the_part = part(part_name)
+    for _, image in jobs:
+        _image_bytes(image, the_part)  # a wrong image is refused before any board starts
+    everyone = Stop()
+    stops = [everyone, kwargs.pop("stop", None)]
+    settings = dict(verify=True, skip_blank=True, lock=False, options=None, baud=115200, check_rate=115200,
+                    erase_by_file_size=False, on_progress=None, on_step=None)
+    unknown = set(kwargs) - set(settings)
+    if unknown:
+        raise TypeError(f"update_many() got unexpected keyword arguments {', '.join(sorted(unknown))}")
+    settings.update(kwargs)
     results: list[Union[UpdateResult, KelpieError]] = [None] * len(jobs)  # type: ignore[list-item]
+    faults: list[BaseException] = []
+
+    ended = [threading.Event() for _ in jobs]
 
     def one(k: int, port: PortLike, image: Union[Image, bytes]) -> None:
         try:
-            results[k] = update(port, part_name, image, **kwargs)
+            results[k] = _update(port, the_part, image, stops, **settings)
         except KelpieError as e:
             results[k] = e
+        except BaseException as e:  # a callback's fault: every board stops
+            faults.append(e)
+            everyone.set()
+        finally:
+            ended[k].set()
 
-    threads = [threading.Thread(target=one, args=(k, port, image)) for k, (port, image) in enumerate(jobs)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    threads = [threading.Thread(target=one, args=(k, port, image), name=f"kelpie update_many {k}")
+               for k, (port, image) in enumerate(jobs)]
+    interrupted: Optional[BaseException] = None
+    started = 0
+    try:
+        for t in threads:
+            t.start()
+            started += 1
+        for done in ended:
+            while not done.is_set():
+                done.wait(POLL_S)
+    except BaseException as e:  # Ctrl-C reaches this thread, not the boards'
+        interrupted = e
+        everyone.set()
+        # Each board's own wait for its library call is bounded.
+        for done in ended[:started]:
+            while not done.is_set():
+                try:
+                    done.wait(POLL_S)
+                except KeyboardInterrupt:
+                    pass
+    if interrupted is not None:
+        raise interrupted
+    if faults:
+        raise faults[0]
     return results

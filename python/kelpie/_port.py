@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import os
 import sys
+import warnings
 
 from . import _library as c
 
@@ -90,6 +91,14 @@ class Port:
         if self._handle is not None:
             _close(self._handle)
             self._handle = None
+
+    def __del__(self) -> None:
+        # A port nobody closed would keep its exclusive hold on the device for
+        # the life of the process.
+        if getattr(self, "_handle", None) is not None:
+            warnings.warn(f"kelpie.Port({self.name!r}) was never closed; closed when collected", ResourceWarning,
+                          source=self)
+            self.close()
 
     def __enter__(self) -> "Port":
         self.handle()
