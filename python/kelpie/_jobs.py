@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import ctypes
+import logging
 import threading
 import time
 from dataclasses import dataclass, field
@@ -64,7 +65,7 @@ class KelpieError(Exception):
     """A job that did not pass: the library's result code, its name, and its
     text as the program shows it, in English and in Chinese."""
 
-    def __init__(self, code: int, dump: bool = False, port: str = "", link_lost: bool = False) -> None:
+    def __init__(self, code: int, dump: bool = False, port: str = "", link_lost: bool = False, why: str = "") -> None:
         name, update_texts, dump_texts = RESULTS.get(code, (f"Result{code}", (f"Unknown result {code}",) * 2,
                                                             (f"Unknown result {code}",) * 2))
         self.code = code
@@ -73,7 +74,8 @@ class KelpieError(Exception):
         self.port = port
         self.link_lost = link_lost
         gone = " (the port went away)" if link_lost else ""
-        super().__init__(f"{port + ': ' if port else ''}{self.text} ({self.code} {self.name}){gone}")
+        self.detail = f"{self.text} ({self.code} {self.name}){gone}{why}"  # what it says without the port
+        super().__init__(f"{port + ': ' if port else ''}{self.detail}")
 
 
 class Stopped(KelpieError):
@@ -113,6 +115,12 @@ class Stop:
             self._cells.remove(cell)
 
 
+# The catalogue's name for a slot the part does not have.
+NO_OPTION = "NA"
+
+log = logging.getLogger("kelpie")
+
+
 def version() -> str:
     """The library's version, as "1.3.0.1"."""
     raw = ctypes.c_uint32()
@@ -129,7 +137,8 @@ def parts() -> list[Part]:
     for index in range(count):
         row = table[index]
         options = tuple(Option(slot, c.utf16_at(o.optionName), c.utf16_at(o.optionHelp), bool(o.optionDefault))
-                        for slot, o in enumerate(row.option) if o.optionName and c.utf16_at(o.optionName))
+                        for slot, o in enumerate(row.option)
+                        if o.optionName and c.utf16_at(o.optionName) not in ("", NO_OPTION))
         found.append(Part(index, c.utf16_at(row.name), row.seriesMask, row.updatePath, row.flashSize,
                           row.iapAddress, options))
     return found
@@ -177,9 +186,15 @@ class _Job:
     for it to end and closes the port before it is raised. No call outlives
     the Python call that made it."""
 
-    def __init__(self, port: PortLike, the_part: Part, check_rate: int, stops: list[Stop],
-                 on_step: Optional[StepCallback], lock: bool = False) -> None:
+    def __init__(self, kind: str, port: PortLike, the_part: Part, check_rate: int, stops: list[Stop],
+                 on_step: Optional[StepCallback], lock: bool = False, wait: Optional[float] = None) -> None:
         _callable_or_none("on_step", on_step)
+        if wait is not None and (isinstance(wait, bool) or not isinstance(wait, (int, float)) or not 0 < wait <= 86400):
+            raise ValueError(f"wait {wait!r}: seconds, more than 0 and at most 86400 (or None: until stopped)")
+        self.kind = kind
+        self.wait = wait
+        self.timed_out = False   # nobody answered within wait: "Not find device"
+        self.fell_silent = False  # the board answered, then said nothing for wait
         if not isinstance(port, (Port, str)):
             raise TypeError(f"port must be a kelpie.Port or its name, not {type(port).__name__}")
         self.port = port if isinstance(port, Port) else Port(port)
@@ -212,11 +227,12 @@ class _Job:
         return c.BOX_OK
 
     def _told(self, _context, step: int, value: int) -> None:
-        if self.on_step is None or self.fault is not None:
-            return
         name = STEPS.get(step, f"step {step}")
         if step in (2, 5):  # the rate and the block add their number
             name = f"{name} {value}"
+        log.debug("%s: %s", self.port.name, name)
+        if self.on_step is None or self.fault is not None:
+            return
         try:
             self.on_step(name)
         except BaseException as e:  # it must not unwind through the library: the caller's thread raises it
@@ -241,13 +257,28 @@ class _Job:
                 pass  # the stop is asked already; the call ends within the bound
         return ended.is_set()
 
-    def run(self, call: Callable[[], int], on_progress: Optional[ProgressCallback] = None,
-            wait: Optional[float] = None) -> int:
+    def _watch_wait(self, started: float) -> None:
+        """Stops a call whose board did not answer within wait, or answered
+        and then fell silent for as long, as kelpie's --wait does."""
+        if self.wait is None or self.timed_out or self.fell_silent:
+            return
+        job = ctypes.byref(self.request)
+        answered = c.lib.KelpieGetIdentity(job, ctypes.byref(c.Identity()))
+        if not answered and time.monotonic() - started >= self.wait:
+            self.timed_out = True
+            self.stop_cell.value = 1
+        elif answered and c.lib.KelpieLinkQuietMs(job) >= self.wait * 1000:
+            self.fell_silent = True
+            self.stop_cell.value = 1
+
+    def run(self, call: Callable[[], int], on_progress: Optional[ProgressCallback] = None) -> int:
         _callable_or_none("on_progress", on_progress)
         try:
             self.request.comHandle = self.port.handle()
         except OSError as e:
+            log.warning("%s: %s", self.port.name, e)
             raise KelpieError(102, port=self.port.name) from e
+        log.info("%s: %s of %s begins", self.port.name, self.kind, self.part.name)
         job = ctypes.byref(self.request)
         c.lib.KelpieSetJobMessageBoxHandler(job, self._box, None)
         c.lib.KelpieSetJobStepHandler(job, self._step, None)
@@ -265,17 +296,27 @@ class _Job:
         worker = threading.Thread(target=work, name=f"kelpie {self.port.name}", daemon=True)
         ended = True
         interrupted: Optional[BaseException] = None
+        shown = None
+
+        def tell_progress(now: Optional[int] = None) -> None:
+            nonlocal shown
+            now = self.progress.value if now is None else now
+            if now != shown and 0 <= now <= 100:
+                shown = now
+                log.debug("%s: %d %%", self.port.name, now)
+                if on_progress is not None:
+                    on_progress(now)
+
         try:
+            started = time.monotonic()
             worker.start()
-            shown = None
             while not done.is_set() and self.fault is None:
                 done.wait(POLL_S)
-                now = self.progress.value
-                if on_progress is not None and now != shown and 0 <= now <= 100:
-                    shown = now
-                    on_progress(now)
+                tell_progress()
+                self._watch_wait(started)
         except BaseException as e:  # Ctrl-C, or on_progress raised
             interrupted = e
+            log.warning("%s: %s stopped by %s", self.port.name, self.kind, type(e).__name__)
         if interrupted is not None or self.fault is not None:
             self.stop_cell.value = 1
             ended = self._wait_for(done)
@@ -298,7 +339,17 @@ class _Job:
             raise interrupted
         if self.fault is not None:
             raise self.fault
-        return outcome[0] & 0xFFFF
+        code = outcome[0] & 0xFFFF
+        if code == c.RESULT_STOPPED and self.timed_out:
+            code = c.RESULT_NO_DEVICE
+        elif code == c.RESULT_STOPPED and self.fell_silent:
+            code = c.RESULT_PROGRAM_FAILED
+        # The last percentage the call wrote, which the watch may not have
+        # read yet; a pass ends at 100 whatever the call wrote last.
+        tell_progress()
+        if code == c.RESULT_PASS:
+            tell_progress(100)
+        return code
 
     def identity(self) -> Optional[Identity]:
         found = c.Identity()
@@ -318,10 +369,18 @@ class _Job:
 
     def check(self, code: int, dump: bool = False) -> None:
         if code == c.RESULT_PASS:
+            log.info("%s: %s Pass", self.port.name, self.kind)
             return
         lost = bool(c.lib.KelpieLinkLost(ctypes.byref(self.request)))
         error = Stopped if code == c.RESULT_STOPPED else KelpieError
-        raise error(code, dump=dump, port=self.port.name, link_lost=lost)
+        why = ""
+        if self.timed_out:
+            why = f"; no board answered within {self.wait:g} s"
+        elif self.fell_silent:
+            why = f"; the board said nothing for {self.wait:g} s"
+        raised = error(code, dump=dump, port=self.port.name, link_lost=lost, why=why)
+        log.warning("%s: %s %s", self.port.name, self.kind, raised.detail)
+        raise raised
 
 
 def _image_bytes(image: object, the_part: Part) -> bytes:
@@ -336,13 +395,16 @@ def _image_bytes(image: object, the_part: Part) -> bytes:
 
 
 def identify(port: PortLike, part_name: Union[str, Part], *, check_rate: int = 115200,
-             stop: Optional[Stop] = None, on_step: Optional[StepCallback] = None) -> Identity:
+             stop: Optional[Stop] = None, on_step: Optional[StepCallback] = None,
+             wait: Optional[float] = None) -> Identity:
     """Finds the target on the port and says who it is, changing nothing.
 
-    Waits until a board answers (power it on, or reset it into its boot ROM)
-    or ``stop`` is set. Raises :class:`KelpieError` (``Stopped`` when stopped).
+    Waits until a board answers (power it on, or reset it into its boot ROM),
+    ``stop`` is set, or ``wait`` seconds have passed without an answer, which
+    ends with "Not find device" (104). Raises :class:`KelpieError`
+    (``Stopped`` when stopped).
     """
-    job = _Job(port, part(part_name), check_rate, [stop], on_step)
+    job = _Job("identify", port, part(part_name), check_rate, [stop], on_step, wait=wait)
     job.check(job.run(lambda: c.lib.KelpieIdentify(ctypes.byref(job.request))))
     found = job.identity()
     assert found is not None
@@ -353,7 +415,7 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
            skip_blank: bool = True, lock: bool = False, options: Optional[dict[str, bool]] = None,
            baud: int = 115200, check_rate: int = 115200, erase_by_file_size: bool = False,
            on_progress: Optional[ProgressCallback] = None, on_step: Optional[StepCallback] = None,
-           stop: Optional[Stop] = None) -> UpdateResult:
+           stop: Optional[Stop] = None, wait: Optional[float] = None) -> UpdateResult:
     """Programs the image into the board on the port.
 
     ``image`` is an :class:`Image` or the bytes of the code buffer from 0.
@@ -363,7 +425,11 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
     whether to lock an unlocked board; ``options`` sets option words by name
     (the part's defaults otherwise); ``baud`` 0 takes the highest rate the
     board makes. ``on_progress(percent)`` and ``on_step(name)`` tell the job
-    as it runs; ``stop`` stops it from another thread.
+    as it runs (a pass ends with ``on_progress(100)``); ``stop`` stops it from
+    another thread. ``wait`` (seconds, as kelpie's ``--wait``) gives up on a
+    board that does not answer within it ("Not find device", 104), or that
+    answered and then says nothing for as long ("Program error", 112);
+    ``None`` waits until stopped.
 
     Ctrl-C, or an exception from a callback, stops the job, waits for the
     library to end it, closes the port and is raised then.
@@ -372,13 +438,13 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
     """
     return _update(port, part_name, image, [stop], verify=verify, skip_blank=skip_blank, lock=lock, options=options,
                    baud=baud, check_rate=check_rate, erase_by_file_size=erase_by_file_size,
-                   on_progress=on_progress, on_step=on_step)
+                   on_progress=on_progress, on_step=on_step, wait=wait)
 
 
 def _update(port: PortLike, part_name: Union[str, Part], image: Union[Image, bytes], stops: list[Optional[Stop]], *,
             verify: bool, skip_blank: bool, lock: bool, options: Optional[dict[str, bool]], baud: int,
             check_rate: int, erase_by_file_size: bool, on_progress: Optional[ProgressCallback],
-            on_step: Optional[StepCallback]) -> UpdateResult:
+            on_step: Optional[StepCallback], wait: Optional[float]) -> UpdateResult:
     the_part = part(part_name)
     _callable_or_none("on_progress", on_progress)
     baud = _rate("baud", baud, 0)
@@ -387,7 +453,7 @@ def _update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byt
         raise ValueError("the image is empty: nothing to program")
     if len(data) > the_part.flash_size:
         raise ValueError(f"the image ends at 0x{len(data):X}, past {the_part.name}'s flash (0x{the_part.flash_size:X})")
-    job = _Job(port, the_part, check_rate, stops, on_step, lock=lock)
+    job = _Job("update", port, the_part, check_rate, stops, on_step, lock=lock, wait=wait)
     for name, on in (options or {}).items():
         matches = [o for o in the_part.options if o.name.lower().startswith(name.lower())]
         if len(matches) != 1:
@@ -404,9 +470,9 @@ def _update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byt
 
 
 def dump(port: PortLike, part_name: Union[str, Part], *, check_rate: int = 115200, stop: Optional[Stop] = None,
-         on_step: Optional[StepCallback] = None) -> bytes:
-    """Reads the board's 256-byte information block."""
-    job = _Job(port, part(part_name), check_rate, [stop], on_step)
+         on_step: Optional[StepCallback] = None, wait: Optional[float] = None) -> bytes:
+    """Reads the board's 256-byte information block; ``wait`` as for :func:`update`."""
+    job = _Job("dump", port, part(part_name), check_rate, [stop], on_step, wait=wait)
     job.set_buffer(bytes(c.INFO_BLOCK_SIZE))
     job.check(job.run(lambda: c.lib.DumpInfo(ctypes.byref(job.request))), dump=True)
     return bytes(job.buffer)[:c.INFO_BLOCK_SIZE]
@@ -424,7 +490,7 @@ def update_many(jobs: Iterable[tuple[PortLike, Union[Image, bytes]]], part_name:
     everyone = Stop()
     stops = [everyone, kwargs.pop("stop", None)]
     settings = dict(verify=True, skip_blank=True, lock=False, options=None, baud=115200, check_rate=115200,
-                    erase_by_file_size=False, on_progress=None, on_step=None)
+                    erase_by_file_size=False, on_progress=None, on_step=None, wait=None)
     unknown = set(kwargs) - set(settings)
     if unknown:
         raise TypeError(f"update_many() got unexpected keyword arguments {', '.join(sorted(unknown))}")
