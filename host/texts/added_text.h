@@ -93,6 +93,7 @@ enum Entry : int32_t {
     DeviceDataName,
     ProgramDeviceData,
     RecipeNotSigned,
+    SerialNumberGiven,
     Count
 };
 }  // namespace added

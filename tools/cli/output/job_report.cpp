@@ -160,8 +160,8 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
         if (!report.recipeJson.empty()) doc.Add("recipe", report.recipeJson);
         doc.Add("runs", json::Array(runs))
             .Add("summary", json::Object()
-                                .Int("passes", total.passes)
-                                .Int("failures", total.failures)
+                                .Int("passed", total.passes)
+                                .Int("failed", total.failures)
                                 .Int("stopped", total.stopped)
                                 .Text())
             .Int("exitStatus", exitStatus);
