@@ -94,6 +94,8 @@ enum Entry : int32_t {
     ProgramDeviceData,
     RecipeNotSigned,
     SerialNumberGiven,
+    RateSpan,
+    RateMultiples,
     Count
 };
 }  // namespace added

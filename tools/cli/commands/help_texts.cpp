@@ -18,6 +18,7 @@ const char* MainUsage() {
            "  recipe    make, sign, show and check recipes: a product's settings in one\n"
            "            file that 'update --recipe' runs as decided\n"
            "\n"
+           "--lang en|zh, --json, --events and -q may come before the command too.\n"
            "'kelpie <command> --help' tells more; 'man kelpie' tells everything,\n"
            "including the exit statuses. 'kelpie --version' (-V) prints the versions\n"
            "of kelpie and of its library.\n";
