@@ -1,5 +1,6 @@
 #include "app/window/recipe_plan.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "app/window/rate_lists.h"
@@ -8,6 +9,7 @@
 #include "platform/utf.h"
 #include "recipes/recipe_file.h"
 #include "recipes/recipe_keys.h"
+#include "recipes/sha256.h"
 
 namespace kelpie {
 namespace {
@@ -75,6 +77,26 @@ std::u16string TrustProblem(const recipes::Recipe& recipe, const recipes::Trust&
                                 {recipes::KeyFingerprint(recipe.signature->publicKey), Joined(folders, ", ")});
 }
 
+// The recipe's images that are not its files, each said in the window's
+// language (the recipe library says them in English only).
+std::vector<std::string> ImageProblemLines(const std::string& path, const recipes::Recipe& r, int32_t lang) {
+    using namespace recipe_text;
+    std::vector<std::string> lines;
+    for (const recipes::RecipeImage& image : r.images) {
+        const std::string file = recipes::ImagePath(path, image);
+        std::string error;
+        const std::string digest = recipes::FileSha256(file, error);
+        std::error_code ec;
+        if (digest.empty())
+            lines.push_back(Utf8(RecipeWindowTextFill(
+                std::filesystem::exists(platform::PathFromUtf8(file), ec) ? ImageUnreadable : ImageMissing, lang,
+                {image.file})));
+        else if (digest != image.sha256)
+            lines.push_back(Utf8(RecipeWindowTextFill(ImageNotTheFile, lang, {file, digest, image.sha256})));
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStation& station, std::u16string& why) {
@@ -131,7 +153,7 @@ std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStatio
                                            {RateName(r.baudRate), RateName(r.checkRate), part,
                                             Joined(Utf8All(rates.baud), ", "), Joined(Utf8All(rates.check), ", ")}));
 
-    if (const std::vector<std::string> problems = recipes::ImageProblems(path, r); !problems.empty())
+    if (const std::vector<std::string> problems = ImageProblemLines(path, r, lang); !problems.empty())
         return refuse(RecipeWindowTextFill(ImagesChanged, lang, {Joined(problems, "\n")}));
     std::u16string imageWhy;
     if (!LoadRecipeImages(path, r, row.flashSize, lang, plan.images, imageWhy)) return refuse(imageWhy);

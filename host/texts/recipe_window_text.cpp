@@ -31,6 +31,9 @@ const char16_t* const RecipeWindowText[recipe_text::Count] = {
     u"recipe %1 %2: %3, %4 image(s), signed by %5\0配方 %1 %2：%3，%4 个映像，签名者 %5",
     u"recipe %1 %2: %3, %4 image(s), not signed\0配方 %1 %2：%3，%4 个映像，未签名",
     u"recipe %1 %2 closed; the code buffer keeps its images\0配方 %1 %2 已关闭；代码缓冲区保留其映像",
+    u"image %1 cannot be used: there is no such file\0映像 %1 无法使用：没有这个文件",
+    u"image %1 cannot be used: the file cannot be read\0映像 %1 无法使用：文件无法读取",
+    u"image %1 is not the file of the recipe: its SHA-256 is %2, the recipe's %3\0映像 %1 不是配方中的文件：其 SHA-256 为 %2，配方中为 %3",
 };
 
 std::u16string_view RecipeWindowTextOf(int32_t entry, int32_t language) {

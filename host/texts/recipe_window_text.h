@@ -36,6 +36,9 @@ enum Entry : int32_t {
     OpenedSigned,
     OpenedUnsigned,
     Closed,
+    ImageMissing,
+    ImageUnreadable,
+    ImageNotTheFile,
     Count
 };
 }  // namespace recipe_text

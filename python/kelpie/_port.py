@@ -101,8 +101,11 @@ class Port:
         # A port nobody closed would keep its exclusive hold on the device for
         # the life of the process.
         if getattr(self, "_handle", None) is not None:
-            warnings.warn(f"kelpie.Port({self.name!r}) was never closed; closed when collected", ResourceWarning,
-                          source=self)
+            try:
+                warnings.warn(f"kelpie.Port({self.name!r}) was never closed; closed when collected", ResourceWarning,
+                              source=self)
+            except Exception:  # at interpreter exit the warning machinery may be gone already
+                pass
             self.close()
 
     def __enter__(self) -> "Port":

@@ -1,6 +1,7 @@
 // Recipes opened in the window: a signed one sets the part, options, rates
 // and code buffer and holds them until it is closed; one the station must
 // not run is refused with its reason and changes nothing.
+#include <filesystem>
 #include <functional>
 
 #include "platform/utf.h"
@@ -232,6 +233,28 @@ TEST_F(RecipeWindow, ARecipeTheStationMustNotRunChangesNothing) {
         EXPECT_EQ(areaDialogs_, 0);
         w.Destroy();
     }
+}
+
+// In the Chinese window the reason is Chinese throughout: an image that
+// changed and one that is gone, each on its line.
+TEST_F(RecipeWindow, ARefusedRecipesImagesAreToldInTheWindowsLanguage) {
+    files_.TrustIn(dir_.Path());
+    const std::string path = files_.Write(LineRecipe(files_), "line.json");
+    testsupport::WriteFile(files_.File("app.bin"), "a later build");
+    std::filesystem::remove(files_.File("data.hex"));
+    CKelpie_APDlg& w = Open("[Setting]\nLanguage=1\n");
+    Choose(path);
+    EXPECT_EQ(w.OpenedRecipe(), nullptr);
+    ASSERT_EQ(boxes_.size(), 1u);
+    const std::string said = platform::Utf16ToUtf8(boxes_[0]);
+    for (const std::string& line :
+         {std::string("\u914d\u65b9 line-510 2.1 \u65e0\u6cd5\u4f7f\u7528\uff1a"
+                      "\u5176\u6620\u50cf\u6587\u4ef6\u4e0d\u662f\u5236\u4f5c\u914d\u65b9\u65f6\u7684\u6587\u4ef6\uff1a\n"),
+          "\n\u6620\u50cf " + files_.File("app.bin") + " \u4e0d\u662f\u914d\u65b9\u4e2d\u7684\u6587\u4ef6\uff1a\u5176 SHA-256 \u4e3a ",
+          std::string("\n\u6620\u50cf data.hex \u65e0\u6cd5\u4f7f\u7528\uff1a\u6ca1\u6709\u8fd9\u4e2a\u6587\u4ef6")})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    for (const char* english : {"is not the file", "cannot be used", "no such file"})
+        EXPECT_EQ(said.find(english), std::string::npos) << said;
 }
 
 }  // namespace
