@@ -39,6 +39,14 @@ enum Entry : int32_t {
     ImageMissing,
     ImageUnreadable,
     ImageNotTheFile,
+    FileMissing,
+    FileUnreadable,
+    JsonBroken,
+    NumberOutOfRange,
+    NoFormatNumber,
+    NewerFormat,
+    OtherFormat,
+    ContentsWrong,
     Count
 };
 }  // namespace recipe_text

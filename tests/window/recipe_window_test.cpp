@@ -257,5 +257,44 @@ TEST_F(RecipeWindow, ARefusedRecipesImagesAreToldInTheWindowsLanguage) {
         EXPECT_EQ(said.find(english), std::string::npos) << said;
 }
 
+// A file that is no recipe is refused in the window's language too; what
+// names a member of the JSON stays as the recipe spells it.
+TEST_F(RecipeWindow, AFileThatIsNoRecipeIsToldInTheWindowsLanguage) {
+    struct Case {
+        const char* content;  // nullptr: no such file
+        std::string zh, en;
+    };
+    const Case cases[] = {
+        {"{\"kelpieRecipe\": 1,", "\u4e0d\u662f\u914d\u65b9\uff1aJSON \u5728\u7b2c 20 \u5b57\u8282\u5904\u635f\u574f",
+         "not a recipe: the JSON is broken at byte 20"},
+        {"{}", "\u4e0d\u662f\u914d\u65b9\uff1a\u6ca1\u6709 \"kelpieRecipe\" \u683c\u5f0f\u7f16\u53f7",
+         "not a recipe: no \"kelpieRecipe\" format number"},
+        {"{\"kelpieRecipe\": 9}",
+         "\u8be5\u914d\u65b9\u7684\u683c\u5f0f\u4e3a 9\uff0c\u800c\u672c Kelpie \u8bfb\u53d6\u683c\u5f0f 1\uff1a"
+         "\u5b83\u7531\u66f4\u65b0\u7248\u672c\u7684 Kelpie \u5236\u4f5c",
+         "the recipe is of format 9, and this Kelpie reads format 1: a newer Kelpie made it"},
+        {nullptr, "\u6ca1\u6709\u8fd9\u4e2a\u6587\u4ef6", "no such file"},
+        {"{\"kelpieRecipe\": 1, \"name\": \"\"}", "\u5176\u5185\u5bb9\u6709\u8bef\uff1arecipe.",
+         "recipe."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.en);
+        const std::string path = dir_.File("odd.json");
+        std::filesystem::remove(path);
+        if (c.content) testsupport::WriteFile(path, c.content);
+        for (const int language : {1, 0}) {
+            CKelpie_APDlg& w = Open(language ? "[Setting]\nLanguage=1\n" : "[Setting]\nLanguage=0\n");
+            boxes_.clear();
+            Choose(path);
+            EXPECT_EQ(w.OpenedRecipe(), nullptr);
+            ASSERT_EQ(boxes_.size(), 1u);
+            const std::string said = platform::Utf16ToUtf8(boxes_[0]);
+            EXPECT_NE(said.find(language ? c.zh : c.en), std::string::npos) << said;
+            if (language) EXPECT_EQ(said.find(c.en == "recipe." ? "not a recipe" : c.en), std::string::npos) << said;
+            w.Destroy();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace window_test
