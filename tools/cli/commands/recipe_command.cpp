@@ -295,6 +295,12 @@ std::string PathText(const std::filesystem::path& path) {
 // The key's hex digits, as trusted keys and signatures carry them.
 std::string KeyHex(const recipes::PublicKey& key) { return recipes::PublicKeyText(key, "").substr(15, 64); }
 
+// A folder everyone may read and only its owner may change.
+std::filesystem::perms OwnerWritableFolder() {
+    using std::filesystem::perms;
+    return perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+}
+
 // The folder where `recipe trust` puts a key: an installed program's system
 // folder when this user may write it, else the station's own folder beside
 // its Setting.ini (for a copy of the program, its own folder).
@@ -302,7 +308,8 @@ std::string TrustFolder(const std::vector<std::string>& folders) {
     const std::string system = folders.front();
     if (!kelpie::KeepsSettingsBesideItself(kelpie::ProgramDir()) || folders.size() == 1) {
         std::error_code ec;
-        std::filesystem::create_directories(platform::PathFromUtf8(system), ec);
+        if (std::filesystem::create_directories(platform::PathFromUtf8(system), ec))
+            std::filesystem::permissions(platform::PathFromUtf8(system), OwnerWritableFolder(), ec);
         const std::string probe = system + "/.kelpie-trust-probe";
         if (!ec && platform::ReplaceFileContent(probe, "")) {
             std::filesystem::remove(platform::PathFromUtf8(probe), ec);
@@ -393,9 +400,7 @@ int Trust(Arguments args) {
     if (ec || !std::filesystem::is_directory(where, ec))
         return ErrorExit(folder + ": the trusted folder could not be made", kExitOutput);
     using std::filesystem::perms;
-    if (!existed)
-        std::filesystem::permissions(where, perms::owner_all | perms::group_read | perms::group_exec |
-                                                perms::others_read | perms::others_exec, ec);
+    if (!existed) std::filesystem::permissions(where, OwnerWritableFolder(), ec);
     else if (OthersMayWrite(where))
         return ErrorExit(folder + ": others may write to this folder, so no key in it can be trusted; make it "
                                   "writable by its owner only (chmod go-w)",
