@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <cstdio>
 #include <set>
+
+#include "records/iso_time.h"
 
 namespace records {
 namespace {
@@ -45,7 +48,74 @@ double Percentile(const std::vector<int64_t>& sorted, double p) {
     return double(sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1]) / 1000.0;
 }
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+// The year of a day since 1970-01-01.
+int64_t YearOfDay(int64_t days) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = unsigned(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return int64_t(yoe) + era * 400 + (m <= 2);
+}
+
+constexpr int64_t kHourMs = 3600 * 1000;
+constexpr int64_t kDayMs = 24 * kHourMs;
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+template <typename Key>
+void CountCause(std::map<Key, CauseCounts>& groups, const Key& key, const std::string& name, const std::string& station,
+                size_t cause, size_t causes) {
+    CauseCounts& g = groups[key];
+    g.name = name;
+    g.station = station;
+    g.counts.resize(causes);
+    ++g.counts[cause];
+    ++g.failed;
+}
+
+template <typename Key>
+std::vector<CauseCounts> MostFailuresFirst(const std::map<Key, CauseCounts>& groups) {
+    std::vector<CauseCounts> out;
+    for (const auto& [key, g] : groups) out.push_back(g);
+    std::stable_sort(out.begin(), out.end(), [](const CauseCounts& a, const CauseCounts& b) { return a.failed > b.failed; });
+    return out;
+}
+
 }  // namespace
+
+std::string ShiftLabel(int64_t ms) {
+    // Counted from 06:00 the day's three shifts follow each other; the night
+    // belongs to the day it began.
+    const int64_t fromSix = ms - 6 * kHourMs;
+    const int64_t day = FloorDiv(fromSix, kDayMs);
+    const int64_t within = fromSix - day * kDayMs;
+    static const char* const names[] = {"early (06-14 UTC)", "late (14-22 UTC)", "night (22-06 UTC)"};
+    return IsoTime(day * kDayMs).substr(0, 10) + " " + names[within / (8 * kHourMs)];
+}
+
+std::string WeekLabel(int64_t ms) {
+    const int64_t days = FloorDiv(ms, kDayMs);
+    const int64_t weekday = ((days + 3) % 7 + 7) % 7;  // Monday 0; 1970-01-01 was a Thursday
+    const int64_t thursday = days - weekday + 3;       // the week's year is its Thursday's
+    const int64_t year = YearOfDay(thursday);
+    const int64_t week = (thursday - DaysFromCivil(year, 1, 1)) / 7 + 1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04lld-W%02lld", static_cast<long long>(year), static_cast<long long>(week));
+    return text;
+}
 
 // A recipe by its name, its version and the start of its hash: two
 // recipes of one name and version that differ are told apart.
@@ -78,13 +148,19 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
         else if (r.resultCode == kStoppedResult) ++f.stopped;
         // The station went away in the middle: what the board holds is unknown,
         // but its fault it is not.
-        else if (r.resultCode == kInterruptedResult) ++(r.resultName == kRunningName ? f.running : f.interrupted);
+        else if (r.resultCode == kInterruptedResult && r.resultName == kRunningName) ++f.running;
+        else if (r.resultCode == kInterruptedResult) {
+            ++f.interrupted;
+            f.interruptedPasses.push_back({r.startedMs, r.station, r.port, r.part, r.serialNumber});
+        }
         else updates.push_back(&r);
     }
     std::stable_sort(updates.begin(), updates.end(),
                      [](const Record* a, const Record* b) { return a->startedMs < b->startedMs; });
 
-    std::map<std::string, GroupSpan> station, part, image, recipe;
+    std::stable_sort(f.interruptedPasses.begin(), f.interruptedPasses.end(),
+                     [](const InterruptedPass& a, const InterruptedPass& b) { return a.startedMs < b.startedMs; });
+    std::map<std::string, GroupSpan> station, part, image, recipe, shift, week;
     std::map<std::pair<std::string, std::string>, GroupSpan> port;  // by station, then port
     std::map<int32_t, FailureCause> causes;
     std::map<std::string, std::vector<int64_t>> durations;
@@ -104,6 +180,9 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
         Count(image, label, label, *r);
         const std::string recipeLabel = RecipeLabel(*r);
         Count(recipe, recipeLabel, recipeLabel, *r);
+        const std::string shiftLabel = ShiftLabel(r->startedMs), weekLabel = WeekLabel(r->startedMs);
+        Count(shift, shiftLabel, shiftLabel, *r);
+        Count(week, weekLabel, weekLabel, *r);
         if (!passed) {
             FailureCause& c = causes[r->resultCode];
             c.code = r->resultCode;
@@ -147,6 +226,22 @@ YieldFigures ComputeYieldFigures(const std::vector<Record>& records, const Resul
     f.byPart = Finish(part);
     f.byImage = Finish(image);
     f.byRecipe = Finish(recipe);
+    f.byShift = Finish(shift);
+    f.byWeek = Finish(week);
+
+    // Each group's failures in the columns of the Pareto's causes.
+    std::map<int32_t, size_t> column;
+    for (size_t k = 0; k < f.failures.size(); ++k) column[f.failures[k].code] = k;
+    std::map<std::string, CauseCounts> recipeCauses;
+    std::map<std::pair<std::string, std::string>, CauseCounts> portCauses;
+    for (const Record* r : updates) {
+        if (Passed(*r)) continue;
+        const size_t cause = column.at(r->resultCode);
+        CountCause(recipeCauses, RecipeLabel(*r), RecipeLabel(*r), "", cause, f.failures.size());
+        CountCause(portCauses, {r->station, r->port}, r->port, r->station, cause, f.failures.size());
+    }
+    f.failuresByRecipe = MostFailuresFirst(recipeCauses);
+    f.failuresByPort = MostFailuresFirst(portCauses);
 
     for (auto& [name, list] : durations) {
         std::sort(list.begin(), list.end());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,27 @@ struct TimeBucket {
     uint64_t passed = 0, failed = 0;
 };
 
+// A group's failures by cause, in the order of YieldFigures::failures.
+struct CauseCounts {
+    std::string name;
+    std::string station;  // failuresByPort: the port's station
+    uint64_t failed = 0;
+    std::vector<uint64_t> counts;  // one per cause of YieldFigures::failures
+};
+
+// An update pass begun and never completed, as the list shows it.
+struct InterruptedPass {
+    int64_t startedMs = 0;
+    std::string station, port, part;
+    std::optional<uint64_t> serialNumber;
+};
+
+// Shifts of eight hours, UTC: early from 06:00, late from 14:00, night from
+// 22:00 to 06:00 of the next day (counted to the day it began).
+std::string ShiftLabel(int64_t ms);
+// The ISO week: "2026-W51".
+std::string WeekLabel(int64_t ms);
+
 struct YieldFigures {
     uint64_t passed = 0, failed = 0;  // update passes
     uint64_t otherPasses = 0;         // dump and info
@@ -66,7 +88,9 @@ struct YieldFigures {
     std::string bucket = "hour";  // or "day", when the span is long
     std::vector<TimeBucket> overTime;
     std::vector<FailureCause> failures;  // most frequent first
-    std::vector<GroupFigures> byStation, byPort, byPart, byImage, byRecipe;
+    std::vector<GroupFigures> byStation, byPort, byPart, byImage, byRecipe, byShift, byWeek;
+    std::vector<CauseCounts> failuresByRecipe, failuresByPort;
+    std::vector<InterruptedPass> interruptedPasses;  // oldest first
     std::vector<CycleTimes> cycleTimes;
     uint64_t Total() const { return passed + failed; }
 };

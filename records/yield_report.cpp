@@ -165,7 +165,13 @@ std::string Tiles(const YieldFigures& f, uint64_t otherPasses) {
     html += tile(std::to_string(f.failed), "failed", f.failed ? " bad" : "");
     if (f.boardsKnown) {
         html += tile(std::to_string(f.boards), "boards (by serial number)");
-        html += tile(Percent(f.boardsPassedFirstTime, f.boards), "first-pass yield of boards");
+        // Passes without a number are no board: the headline says how many it leaves out.
+        html += tile(Percent(f.boardsPassedFirstTime, f.boards),
+                     f.passesWithoutSerial
+                         ? "first-pass yield of the " + std::to_string(f.boards) + " boards with serial numbers; " +
+                               std::to_string(f.passesWithoutSerial) + " of " + std::to_string(f.Total()) +
+                               " update passes had none and are not in it"
+                         : "first-pass yield of boards");
         html += tile(Percent(f.boardsPassedInTheEnd, f.boards), "boards passed in the end");
         html += tile(std::to_string(f.retries), "retries");
     }
@@ -183,6 +189,45 @@ std::string Tiles(const YieldFigures& f, uint64_t otherPasses) {
     if (f.running) html += "; " + std::to_string(f.running) + " update passes being programmed now, not counted yet";
     html += ".</p>\n";
     return html;
+}
+
+// Every interrupted pass, as failures are listed: where and when, and which board.
+std::string InterruptedTable(const YieldFigures& f) {
+    if (f.interruptedPasses.empty()) return {};
+    constexpr size_t kShown = 200;
+    std::string html = "<section><h2>Interrupted passes (" + std::to_string(f.interruptedPasses.size()) +
+                       ")</h2>\n<p class=\"meta\">Begun and never completed: the station stopped or lost power. "
+                       "What these boards hold is unknown.</p>\n<table><tr><th>Started (UTC)</th><th>Station</th>"
+                       "<th>Port</th><th>Serial</th><th>Part</th></tr>\n";
+    for (size_t k = 0; k < f.interruptedPasses.size() && k < kShown; ++k) {
+        const InterruptedPass& p = f.interruptedPasses[k];
+        html += "<tr><td>" + IsoTime(p.startedMs).substr(0, 19) + "</td><td>" + Escape(p.station) + "</td><td>" +
+                Escape(p.port) + "</td><td>" + (p.serialNumber ? std::to_string(*p.serialNumber) : "") + "</td><td>" +
+                Escape(p.part) + "</td></tr>\n";
+    }
+    html += "</table>\n";
+    if (f.interruptedPasses.size() > kShown)
+        html += "<p class=\"meta\">and " + std::to_string(f.interruptedPasses.size() - kShown) +
+                " more (kelpie log lists every record).</p>\n";
+    return html + "</section>\n";
+}
+
+// Failures by cause within each group: a column per cause of the Pareto.
+std::string CauseTable(const std::string& title, const std::string& column, const YieldFigures& f,
+                       const std::vector<CauseCounts>& groups) {
+    if (groups.empty()) return {};
+    std::string html = "<section><h2>" + Escape(title) + "</h2>\n<table><tr><th>" + Escape(column) +
+                       "</th><th class=\"n\">Failed</th>";
+    for (const FailureCause& c : f.failures)
+        html += "<th class=\"n\">" + Escape(c.text.empty() ? c.name : c.text) + "</th>";
+    html += "</tr>\n";
+    for (const CauseCounts& g : groups) {
+        html += "<tr><td>" + Escape(g.station.empty() ? g.name : g.station + " " + g.name) + "</td><td class=\"n\">" +
+                std::to_string(g.failed) + "</td>";
+        for (uint64_t n : g.counts) html += "<td class=\"n\">" + (n ? std::to_string(n) : std::string()) + "</td>";
+        html += "</tr>\n";
+    }
+    return html + "</table></section>\n";
 }
 
 std::string SlowestTable(std::vector<const Record*> updates) {
@@ -260,12 +305,17 @@ std::string YieldReportHtml(const std::vector<Record>& records, const ReportHead
     html += Tiles(figures, figures.otherPasses);
     html += "<section>" + TimeChart(figures) + "</section>\n";
     html += ParetoTable(figures);
+    html += CauseTable("Failures by cause per recipe", "Recipe", figures, figures.failuresByRecipe);
+    html += CauseTable("Failures by cause per port", "Station and port", figures, figures.failuresByPort);
+    html += InterruptedTable(figures);
     html += GroupTable("Yield per part", "Part", figures.byPart);
     html += CycleTable(figures);
     html += GroupTable("Yield per station", "Station", figures.byStation);
     html += GroupTable("Yield per port", "Station and port", figures.byPort);
     html += GroupTable("Yield per image", "Image (SHA-256, file)", figures.byImage);
     html += GroupTable("Yield per recipe", "Recipe (name, version, SHA-256)", figures.byRecipe);
+    html += GroupTable("Yield per shift", "Shift", figures.byShift);
+    html += GroupTable("Yield per week", "Week (ISO)", figures.byWeek);
     html += "<section>" + SlowestTable(updates) + "</section>\n";
     html += "</body></html>\n";
     return html;

@@ -1,5 +1,7 @@
 #include "app/window/recipe_plan.h"
 
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/window/rate_lists.h"
@@ -8,6 +10,7 @@
 #include "platform/utf.h"
 #include "recipes/recipe_file.h"
 #include "recipes/recipe_keys.h"
+#include "recipes/sha256.h"
 
 namespace kelpie {
 namespace {
@@ -75,6 +78,59 @@ std::u16string TrustProblem(const recipes::Recipe& recipe, const recipes::Trust&
                                 {recipes::KeyFingerprint(recipe.signature->publicKey), Joined(folders, ", ")});
 }
 
+// Why a recipe file could not be read, in the window's language. The recipe
+// library says it in English; its sentences are known here, and what names a
+// member of the JSON ("recipe.images[0].sha256 ...") stays as it is.
+std::string LoadReason(const std::string& reason, int32_t lang) {
+    using namespace recipe_text;
+    const auto fill = [lang](int32_t entry, std::initializer_list<std::string> values) {
+        return Utf8(RecipeWindowTextFill(entry, lang, values));
+    };
+    const auto after = [&reason](const std::string& prefix) -> std::optional<std::string> {
+        if (reason.rfind(prefix, 0) != 0) return std::nullopt;
+        return reason.substr(prefix.size());
+    };
+    if (reason == Utf8(RecipeWindowTextOf(FileMissing, 0))) return fill(FileMissing, {});
+    if (reason == Utf8(RecipeWindowTextOf(FileUnreadable, 0))) return fill(FileUnreadable, {});
+    if (reason == Utf8(RecipeWindowTextOf(NumberOutOfRange, 0))) return fill(NumberOutOfRange, {});
+    if (reason == Utf8(RecipeWindowTextOf(NoFormatNumber, 0))) return fill(NoFormatNumber, {});
+    if (const auto byte = after("not a recipe: the JSON is broken at byte ")) return fill(JsonBroken, {*byte});
+    if (const auto rest = after("the recipe is of format ")) {
+        const size_t comma = rest->find(", and this Kelpie reads format ");
+        if (comma != std::string::npos) {
+            const std::string theirs = rest->substr(0, comma);
+            std::string ours = rest->substr(comma + std::string(", and this Kelpie reads format ").size());
+            const bool newer = ours.ends_with(": a newer Kelpie made it");
+            if (newer) ours.resize(ours.size() - std::string(": a newer Kelpie made it").size());
+            return fill(newer ? NewerFormat : OtherFormat, {theirs, ours});
+        }
+    }
+    return fill(ContentsWrong, {reason});
+}
+
+// The recipe's images that are not its files, each said in the window's
+// language (the recipe library says them in English only).
+// A pipe, a device or a file far past the flash is "cannot be read", as a
+// file that is not there is missing.
+std::vector<std::string> ImageProblemLines(const std::string& path, const recipes::Recipe& r, uint64_t maxFileBytes,
+                                           int32_t lang) {
+    using namespace recipe_text;
+    std::vector<std::string> lines;
+    for (const recipes::RecipeImage& image : r.images) {
+        const std::string file = recipes::ImagePath(path, image);
+        std::string error;
+        const std::string digest = recipes::FileSha256(file, error, maxFileBytes);
+        std::error_code ec;
+        if (digest.empty())
+            lines.push_back(Utf8(RecipeWindowTextFill(
+                std::filesystem::exists(platform::PathFromUtf8(file), ec) ? ImageUnreadable : ImageMissing, lang,
+                {image.file})));
+        else if (digest != image.sha256)
+            lines.push_back(Utf8(RecipeWindowTextFill(ImageNotTheFile, lang, {file, digest, image.sha256})));
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStation& station, std::u16string& why) {
@@ -84,7 +140,7 @@ std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStatio
     plan.path = path;
     std::string error;
     if (!recipes::LoadRecipeFile(path, plan.recipe, error)) {
-        why = RecipeWindowTextFill(Refused, lang, {path, WithoutPath(error, path)});
+        why = RecipeWindowTextFill(Refused, lang, {path, LoadReason(WithoutPath(error, path), lang)});
         return std::nullopt;
     }
     const recipes::Recipe& r = plan.recipe;
@@ -132,7 +188,7 @@ std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStatio
                                             Joined(Utf8All(rates.baud), ", "), Joined(Utf8All(rates.check), ", ")}));
 
     if (const std::vector<std::string> problems =
-            recipes::ImageProblems(path, r, recipes::ImageFileBound(row.flashSize));
+            ImageProblemLines(path, r, recipes::ImageFileBound(row.flashSize), lang);
         !problems.empty())
         return refuse(RecipeWindowTextFill(ImagesChanged, lang, {Joined(problems, "\n")}));
     std::u16string imageWhy;

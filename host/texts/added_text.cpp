@@ -87,6 +87,9 @@ const char16_t* const AddedText[added::Count] = {
     u"(read from the chip by Dump Info)\0（由 Dump Info 从芯片读出）",
     u"The code buffer holds what Dump Info read from the chip, not a file. Program it into the target?\0代码缓冲区中是 Dump Info 从芯片读出的数据，而不是文件。要将其烧录到目标芯片吗？",
     u"recipe not signed\0配方未签名",
+    u"serial number %1\0序列号 %1",
+    u"%1 to %2\0%1 至 %2",
+    u"multiples of %1 from %2\0%2 之间 %1 的倍数",
 };
 
 std::u16string_view AddedTextOf(int32_t entry, int32_t language) {

@@ -93,6 +93,9 @@ enum Entry : int32_t {
     DeviceDataName,
     ProgramDeviceData,
     RecipeNotSigned,
+    SerialNumberGiven,
+    RateSpan,
+    RateMultiples,
     Count
 };
 }  // namespace added

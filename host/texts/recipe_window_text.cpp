@@ -31,6 +31,17 @@ const char16_t* const RecipeWindowText[recipe_text::Count] = {
     u"recipe %1 %2: %3, %4 image(s), signed by %5\0配方 %1 %2：%3，%4 个映像，签名者 %5",
     u"recipe %1 %2: %3, %4 image(s), not signed\0配方 %1 %2：%3，%4 个映像，未签名",
     u"recipe %1 %2 closed; the code buffer keeps its images\0配方 %1 %2 已关闭；代码缓冲区保留其映像",
+    u"image %1 cannot be used: there is no such file\0映像 %1 无法使用：没有这个文件",
+    u"image %1 cannot be used: the file cannot be read\0映像 %1 无法使用：文件无法读取",
+    u"image %1 is not the file of the recipe: its SHA-256 is %2, the recipe's %3\0映像 %1 不是配方中的文件：其 SHA-256 为 %2，配方中为 %3",
+    u"no such file\0没有这个文件",
+    u"the file could not be read\0文件无法读取",
+    u"not a recipe: the JSON is broken at byte %1\0不是配方：JSON 在第 %1 字节处损坏",
+    u"not a recipe: it holds a number out of every range\0不是配方：其中有超出任何范围的数字",
+    u"not a recipe: no \"kelpieRecipe\" format number\0不是配方：没有 \"kelpieRecipe\" 格式编号",
+    u"the recipe is of format %1, and this Kelpie reads format %2: a newer Kelpie made it\0该配方的格式为 %1，而本 Kelpie 读取格式 %2：它由更新版本的 Kelpie 制作",
+    u"the recipe is of format %1, and this Kelpie reads format %2\0该配方的格式为 %1，而本 Kelpie 读取格式 %2",
+    u"%1\0其内容有误：%1",
 };
 
 std::u16string_view RecipeWindowTextOf(int32_t entry, int32_t language) {

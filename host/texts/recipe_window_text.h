@@ -36,6 +36,17 @@ enum Entry : int32_t {
     OpenedSigned,
     OpenedUnsigned,
     Closed,
+    ImageMissing,
+    ImageUnreadable,
+    ImageNotTheFile,
+    FileMissing,
+    FileUnreadable,
+    JsonBroken,
+    NumberOutOfRange,
+    NoFormatNumber,
+    NewerFormat,
+    OtherFormat,
+    ContentsWrong,
     Count
 };
 }  // namespace recipe_text

@@ -99,7 +99,7 @@ _kelpie() {
     hex2bin) options="--part --output --lang --json --help -q --quiet --allow-overlap" ;;
     recipe)
       if [ "$COMP_CWORD" -eq 2 ]; then
-        COMPREPLY=($(compgen -W "key make sign show check --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "key make sign show check trust --help" -- "$cur"))
         return
       fi
       case ${COMP_WORDS[2]} in

@@ -9,15 +9,21 @@
         print(result.identity)
 
 A job waits for its board (power it on, or reset it into its boot ROM) until
-it answers or a :class:`Stop` is set. Pass is a plain return; anything else
-raises :class:`KelpieError` with the library's code and its text in English
-and Chinese. Jobs on different ports run at once from different threads.
+it answers, a :class:`Stop` is set, or ``wait=`` seconds have passed. Pass is
+a plain return; anything else raises :class:`KelpieError` with the library's
+code and its text in English and Chinese. Jobs on different ports run at once from different threads.
 """
+
+import logging
 
 from ._image import Image, ImageError
 from ._jobs import (Identity, KelpieError, Option, Part, Stop, Stopped, UpdateResult, dump, identify, part, parts,
                     update, update_many, version)
 from ._port import Port, PortError
+
+# Jobs log to the "kelpie" logger (each job's start and end at INFO, a failure
+# at WARNING, steps and progress at DEBUG); the application decides where to.
+logging.getLogger("kelpie").addHandler(logging.NullHandler())
 
 __all__ = [
     "Identity", "Image", "ImageError", "KelpieError", "Option", "Part", "Port", "PortError", "Stop", "Stopped",

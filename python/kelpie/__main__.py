@@ -12,7 +12,7 @@ def main(argv: list[str]) -> int:
         for p in kelpie.parts():
             options = ", ".join(o.name for o in p.options)
             print(f"{p.name:8} flash 0x{p.flash_size:05X}  {'RAM loader' if p.update_path == 2 else 'boot ROM'}"
-                  + (f"  options: {options}" if options else ""))
+                  + f"  {'options: ' + options if options else 'no options'}")
         return 0
     print("usage: python3 -m kelpie [parts]\n"
           "To program, identify or dump boards from a shell, use kelpie (kelpie --help);\n"

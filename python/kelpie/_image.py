@@ -1,22 +1,71 @@
 """Images for a job: bytes placed in the code buffer, from binary or Intel HEX
-files or from bytes. Bytes nobody placed are 0xFF, as in an erased flash."""
+files or from bytes. Bytes nobody placed are 0xFF, as in an erased flash.
+
+An image is a list of runs (an address and its bytes), later runs laid over
+earlier ones: a 20 MB image costs 20 MB, not an object per byte."""
 
 from __future__ import annotations
 
+import os
+import stat
 from pathlib import Path
 from typing import Union
 
 Placement = Union[int, str]
+
+# No part's flash comes near this, even written out as Intel HEX text; a
+# larger file is a mistake (a disk image, a device), not firmware.
+MAX_FILE_BYTES = 64 * 1024 * 1024
+# Where a code buffer may end: the flash of the largest part is far below.
+MAX_ADDRESS = 1 << 32
+
+Run = tuple[int, bytes]
 
 
 class ImageError(ValueError):
     """An image file that cannot be read or is not valid Intel HEX."""
 
 
-def _hex_records(text: str, path: str) -> dict[int, int]:
-    """The bytes of an Intel HEX file by address: data (00), end (01),
-    extended segment (02) and linear (04) addresses; every checksum checked."""
-    placed: dict[int, int] = {}
+def _read_file(path: str) -> bytes:
+    """The bytes of a regular file of at most MAX_FILE_BYTES. A pipe or a
+    device is refused before it is opened: opening a pipe waits for a writer,
+    and neither has a length to trust."""
+    try:
+        if not stat.S_ISREG(os.stat(path).st_mode):
+            raise ImageError(f"{path}: not a regular file (a pipe, a device or a folder)")
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_BINARY", 0))
+    except OSError as e:
+        raise ImageError(f"{path}: cannot be opened or read ({e.strerror})") from None
+    try:
+        # What was opened is asked again: the name may have changed in between.
+        opened = os.fstat(fd)
+        if not stat.S_ISREG(opened.st_mode):
+            raise ImageError(f"{path}: not a regular file (a pipe, a device or a folder)")
+        if opened.st_size > MAX_FILE_BYTES:
+            raise ImageError(f"{path}: {opened.st_size} bytes is too large for an image "
+                             f"(at most {MAX_FILE_BYTES // (1024 * 1024)} MiB)")
+        chunks, total = [], 0
+        while True:
+            chunk = os.read(fd, 1 << 20)
+            if not chunk:
+                break
+            total += len(chunk)
+            if total > MAX_FILE_BYTES:  # it grew while it was read
+                raise ImageError(f"{path}: too large for an image (at most {MAX_FILE_BYTES // (1024 * 1024)} MiB)")
+            chunks.append(chunk)
+        return b"".join(chunks)
+    except OSError as e:
+        raise ImageError(f"{path}: cannot be opened or read ({e.strerror})") from None
+    finally:
+        os.close(fd)
+
+
+def _hex_runs(text: str, path: str) -> list[Run]:
+    """The runs of an Intel HEX file: data (00), end (01), extended segment (02)
+    and linear (04) addresses; every checksum checked; an address given twice
+    refused."""
+    runs: list[tuple[int, bytearray]] = []
+    spans: list[tuple[int, int, int]] = []  # start, end, line: to find an address given twice
     base = 0
     for number, line in enumerate(text.splitlines(), start=1):
         line = line.strip()
@@ -36,13 +85,21 @@ def _hex_records(text: str, path: str) -> dict[int, int]:
             raise ImageError(f"{where}: wrong checksum")
         data = record[4:4 + count]
         if kind == 0x00:
+            if not data:
+                continue
             address = base + (record[1] << 8 | record[2])
-            for k, byte in enumerate(data):
-                if address + k in placed:
-                    raise ImageError(f"{where}: address 0x{address + k:X} is given twice")
-                placed[address + k] = byte
+            spans.append((address, address + len(data), number))
+            if runs and runs[-1][0] + len(runs[-1][1]) == address:
+                runs[-1][1].extend(data)
+            else:
+                runs.append((address, bytearray(data)))
         elif kind == 0x01:
-            return placed
+            spans.sort()
+            for (_, end, first), (start, _, second) in zip(spans, spans[1:]):
+                if start < end:
+                    raise ImageError(f"{path}, line {max(first, second)}: address 0x{start:X} is given twice "
+                                     f"(line {min(first, second)} gives it too)")
+            return [(address, bytes(data)) for address, data in runs]
         elif kind == 0x02 and count == 2:
             base = (data[0] << 8 | data[1]) << 4
         elif kind == 0x04 and count == 2:
@@ -62,12 +119,14 @@ class Image:
     """
 
     def __init__(self) -> None:
-        self._bytes: dict[int, int] = {}
-        self._data_area: list[tuple[int, bytes]] = []  # offsets within the part's data area
+        self._runs: list[Run] = []
+        self._data_area: list[Run] = []  # offsets within the part's data area
         self.files: list[str] = []
 
     @classmethod
-    def from_bytes(cls, data: bytes, at: Placement = 0) -> "Image":
+    def from_bytes(cls, data: Union[bytes, bytearray, memoryview], at: Placement = 0) -> "Image":
+        if not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError(f"Image.from_bytes takes bytes, not {type(data).__name__}")
         image = cls()
         image._place(bytes(data), at)
         return image
@@ -75,21 +134,19 @@ class Image:
     @classmethod
     def from_file(cls, path: Union[str, Path], at: Placement | None = None) -> "Image":
         """A binary file goes to ``at`` (default 0); an Intel HEX file (``.hex``)
-        to its own addresses, or shifted to start at ``at`` when given."""
+        to its own addresses, or shifted to start at ``at`` when given. Only
+        regular files of at most 64 MiB are read."""
         path = str(path)
-        try:
-            raw = Path(path).read_bytes()
-        except OSError as e:
-            raise ImageError(f"{path}: cannot be opened or read ({e.strerror})") from None
+        raw = _read_file(path)
         image = cls()
         if path.lower().endswith(".hex"):
-            placed = _hex_records(raw.decode("ascii", errors="replace"), path)
-            if placed and at is not None:
-                if isinstance(at, str):
+            runs = _hex_runs(raw.decode("ascii", errors="replace"), path)
+            if runs and at is not None:
+                if isinstance(at, str) or at < 0:
                     raise ImageError(f"{path}: a HEX file is placed by an offset or by its own addresses")
-                shift = at - min(placed)
-                placed = {address + shift: byte for address, byte in placed.items()}
-            image._bytes = placed
+                shift = at - min(start for start, _ in runs)
+                runs = [(start + shift, data) for start, data in runs]
+            image._runs = runs
         else:
             image._place(raw, 0 if at is None else at)
         image.files.append(path if at is None else f"{path}@{at if isinstance(at, str) else hex(at)}")
@@ -99,28 +156,32 @@ class Image:
         if at == "data":
             self._data_area.append((0, data))
             return
-        if isinstance(at, str) or at < 0:
+        if isinstance(at, str) or isinstance(at, bool) or not isinstance(at, int) or at < 0:
             raise ImageError(f"placement {at!r}: an offset (0 or more) or 'data'")
-        for k, byte in enumerate(data):
-            self._bytes[at + k] = byte
+        if data:
+            self._runs.append((at, data))
 
     def merge(self, other: "Image") -> "Image":
         """This image with the other's bytes laid over it."""
         merged = Image()
-        merged._bytes = {**self._bytes, **other._bytes}
+        merged._runs = self._runs + other._runs
         merged._data_area = self._data_area + other._data_area
         merged.files = self.files + other.files
         return merged
 
+    def _all_runs(self, data_address: int) -> list[Run]:
+        return self._runs + [(data_address + offset, data) for offset, data in self._data_area if data]
+
+    def end(self, data_address: int = 0) -> int:
+        """Where the code buffer ends: one past the last byte placed (0 when empty)."""
+        return max((start + len(data) for start, data in self._all_runs(data_address)), default=0)
+
     def buffer(self, data_address: int = 0) -> bytes:
         """The code buffer: from 0 to the last byte placed, 0xFF between."""
-        placed = dict(self._bytes)
-        for offset, data in self._data_area:
-            for k, byte in enumerate(data):
-                placed[data_address + offset + k] = byte
-        if not placed:
-            return b""
-        out = bytearray(b"\xff" * (max(placed) + 1))
-        for address, byte in placed.items():
-            out[address] = byte
+        end = self.end(data_address)
+        if end > MAX_ADDRESS:
+            raise ImageError(f"the image ends at 0x{end:X}, past any flash")
+        out = bytearray(b"\xff") * end
+        for start, data in self._all_runs(data_address):
+            out[start:start + len(data)] = data
         return bytes(out)

@@ -3,7 +3,9 @@
 from __future__ import annotations
 
 import ctypes
+import logging
 import threading
+import time
 from dataclasses import dataclass, field
 from typing import Callable, Iterable, Optional, Union
 
@@ -63,7 +65,7 @@ class KelpieError(Exception):
     """A job that did not pass: the library's result code, its name, and its
     text as the program shows it, in English and in Chinese."""
 
-    def __init__(self, code: int, dump: bool = False, port: str = "", link_lost: bool = False) -> None:
+    def __init__(self, code: int, dump: bool = False, port: str = "", link_lost: bool = False, why: str = "") -> None:
         name, update_texts, dump_texts = RESULTS.get(code, (f"Result{code}", (f"Unknown result {code}",) * 2,
                                                             (f"Unknown result {code}",) * 2))
         self.code = code
@@ -72,7 +74,8 @@ class KelpieError(Exception):
         self.port = port
         self.link_lost = link_lost
         gone = " (the port went away)" if link_lost else ""
-        super().__init__(f"{port + ': ' if port else ''}{self.text} ({self.code} {self.name}){gone}")
+        self.detail = f"{self.text} ({self.code} {self.name}){gone}{why}"  # what it says without the port
+        super().__init__(f"{port + ': ' if port else ''}{self.detail}")
 
 
 class Stopped(KelpieError):
@@ -112,6 +115,12 @@ class Stop:
             self._cells.remove(cell)
 
 
+# The catalogue's name for a slot the part does not have.
+NO_OPTION = "NA"
+
+log = logging.getLogger("kelpie")
+
+
 def version() -> str:
     """The library's version, as "1.3.0.1"."""
     raw = ctypes.c_uint32()
@@ -128,7 +137,8 @@ def parts() -> list[Part]:
     for index in range(count):
         row = table[index]
         options = tuple(Option(slot, c.utf16_at(o.optionName), c.utf16_at(o.optionHelp), bool(o.optionDefault))
-                        for slot, o in enumerate(row.option) if o.optionName and c.utf16_at(o.optionName))
+                        for slot, o in enumerate(row.option)
+                        if o.optionName and c.utf16_at(o.optionName) not in ("", NO_OPTION))
         found.append(Part(index, c.utf16_at(row.name), row.seriesMask, row.updatePath, row.flashSize,
                           row.iapAddress, options))
     return found
@@ -144,20 +154,58 @@ def part(name: Union[str, Part]) -> Part:
     raise KeyError(f"no part {name!r}; the parts are {', '.join(p.name for p in parts())}")
 
 
-class _Job:
-    """One call of the library with its request, cells and handlers."""
+# How long a stopped library call may take to end: the boot-ROM path ends at
+# its next wait, at worst after the block it is sending at the slowest rate.
+STOP_BOUND_S = 60.0
+# How often the Python side looks at the running call (progress, wait, faults).
+POLL_S = 0.05
 
-    def __init__(self, port: PortLike, the_part: Part, check_rate: int, stop: Optional[Stop],
-                 on_step: Optional[StepCallback], lock: bool = False) -> None:
+# Jobs whose library call did not end within STOP_BOUND_S after its stop:
+# their request, buffer, cells and handlers stay alive as long as the call may
+# use them, and their port stays open under it.
+_outliving: list["_Job"] = []
+
+
+def _callable_or_none(name: str, value: object) -> None:
+    if value is not None and not callable(value):
+        raise TypeError(f"{name} must be callable (or None), not {type(value).__name__}")
+
+
+def _rate(name: str, value: object, lowest: int) -> int:
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    if not lowest <= value <= 0x7FFFFFFF:
+        raise ValueError(f"{name} {value}: a rate from {lowest} to {0x7FFFFFFF}")
+    return value
+
+
+class _Job:
+    """One call of the library with its request, cells and handlers. The call
+    runs on a thread of its own while the caller's thread watches it, so that
+    Ctrl-C and a callback's exception reach it: either stops the call, waits
+    for it to end and closes the port before it is raised. No call outlives
+    the Python call that made it."""
+
+    def __init__(self, kind: str, port: PortLike, the_part: Part, check_rate: int, stops: list[Stop],
+                 on_step: Optional[StepCallback], lock: bool = False, wait: Optional[float] = None) -> None:
+        _callable_or_none("on_step", on_step)
+        if wait is not None and (isinstance(wait, bool) or not isinstance(wait, (int, float)) or not 0 < wait <= 86400):
+            raise ValueError(f"wait {wait!r}: seconds, more than 0 and at most 86400 (or None: until stopped)")
+        self.kind = kind
+        self.wait = wait
+        self.timed_out = False   # nobody answered within wait: "Not find device"
+        self.fell_silent = False  # the board answered, then said nothing for wait
+        if not isinstance(port, (Port, str)):
+            raise TypeError(f"port must be a kelpie.Port or its name, not {type(port).__name__}")
         self.port = port if isinstance(port, Port) else Port(port)
         self.owns_port = not isinstance(port, Port)
         self.part = the_part
         self.progress = ctypes.c_int16(-1)
         self.stop_cell = ctypes.c_int32(0)
-        self.stop = stop
+        self.stops = [s for s in stops if s is not None]
         self.request = c.JobRequest()
         self.request.linkKind = self.port.link
-        self.request.checkRate = check_rate
+        self.request.checkRate = _rate("check_rate", check_rate, 1)
         self.request.baudRate = 115200
         self.request.partIndex = the_part.index
         self.request.progress = ctypes.pointer(self.progress)
@@ -167,6 +215,7 @@ class _Job:
         self.buffer: Optional[ctypes.Array] = None
         self.lock = lock
         self.on_step = on_step
+        self.fault: Optional[BaseException] = None  # what a callback raised on the library's thread
         # Kept alive while the library may call them.
         self._box = c.MESSAGE_BOX_HANDLER(self._answer)
         self._step = c.STEP_HANDLER(self._told)
@@ -178,54 +227,129 @@ class _Job:
         return c.BOX_OK
 
     def _told(self, _context, step: int, value: int) -> None:
-        if self.on_step is None:
-            return
         name = STEPS.get(step, f"step {step}")
         if step in (2, 5):  # the rate and the block add their number
             name = f"{name} {value}"
+        log.debug("%s: %s", self.port.name, name)
+        if self.on_step is None or self.fault is not None:
+            return
         try:
             self.on_step(name)
-        except Exception:  # a callback's fault must not unwind through the library
-            pass
+        except BaseException as e:  # it must not unwind through the library: the caller's thread raises it
+            self.fault = e
+            self.stop_cell.value = 1
 
     def set_buffer(self, data: bytes) -> None:
         self.buffer = (ctypes.c_uint8 * max(len(data), 1)).from_buffer_copy(data or b"\0")
         self.request.buffer = ctypes.cast(self.buffer, ctypes.POINTER(ctypes.c_uint8))
         self.request.bufferSize = len(data)
 
-    def run(self, call: Callable[[], int], on_progress: Optional[ProgressCallback]) -> int:
+    @staticmethod
+    def _wait_for(ended: threading.Event) -> bool:
+        """Waits, at most STOP_BOUND_S, for a stopped call to end; True when it did.
+        A wait on an event, not Thread.join: a join that Ctrl-C interrupts can
+        take a running thread for ended."""
+        deadline = time.monotonic() + STOP_BOUND_S
+        while not ended.is_set() and time.monotonic() < deadline:
+            try:
+                ended.wait(POLL_S)
+            except KeyboardInterrupt:
+                pass  # the stop is asked already; the call ends within the bound
+        return ended.is_set()
+
+    def _watch_wait(self, started: float) -> None:
+        """Stops a call whose board did not answer within wait, or answered
+        and then fell silent for as long, as kelpie's --wait does."""
+        if self.wait is None or self.timed_out or self.fell_silent:
+            return
+        job = ctypes.byref(self.request)
+        answered = c.lib.KelpieGetIdentity(job, ctypes.byref(c.Identity()))
+        if not answered and time.monotonic() - started >= self.wait:
+            self.timed_out = True
+            self.stop_cell.value = 1
+        elif answered and c.lib.KelpieLinkQuietMs(job) >= self.wait * 1000:
+            self.fell_silent = True
+            self.stop_cell.value = 1
+
+    def run(self, call: Callable[[], int], on_progress: Optional[ProgressCallback] = None) -> int:
+        _callable_or_none("on_progress", on_progress)
         try:
             self.request.comHandle = self.port.handle()
         except OSError as e:
+            log.warning("%s: %s", self.port.name, e)
             raise KelpieError(102, port=self.port.name) from e
+        log.info("%s: %s of %s begins", self.port.name, self.kind, self.part.name)
         job = ctypes.byref(self.request)
         c.lib.KelpieSetJobMessageBoxHandler(job, self._box, None)
         c.lib.KelpieSetJobStepHandler(job, self._step, None)
-        if self.stop:
-            self.stop._attach(self.stop_cell)
+        for stop in self.stops:
+            stop._attach(self.stop_cell)
         outcome: list[int] = []
-        try:
-            if on_progress is None:
+        done = threading.Event()
+
+        def work() -> None:
+            try:
                 outcome.append(call())
+            finally:
+                done.set()
+
+        worker = threading.Thread(target=work, name=f"kelpie {self.port.name}", daemon=True)
+        ended = True
+        interrupted: Optional[BaseException] = None
+        shown = None
+
+        def tell_progress(now: Optional[int] = None) -> None:
+            nonlocal shown
+            now = self.progress.value if now is None else now
+            if now != shown and 0 <= now <= 100:
+                shown = now
+                log.debug("%s: %d %%", self.port.name, now)
+                if on_progress is not None:
+                    on_progress(now)
+
+        try:
+            started = time.monotonic()
+            worker.start()
+            while not done.is_set() and self.fault is None:
+                done.wait(POLL_S)
+                tell_progress()
+                self._watch_wait(started)
+        except BaseException as e:  # Ctrl-C, or on_progress raised
+            interrupted = e
+            log.warning("%s: %s stopped by %s", self.port.name, self.kind, type(e).__name__)
+        if interrupted is not None or self.fault is not None:
+            self.stop_cell.value = 1
+            ended = self._wait_for(done)
+        try:
+            if not ended:
+                _outliving.append(self)
+                cause = interrupted or self.fault
+                if cause is not None and hasattr(cause, "add_note"):
+                    cause.add_note(f"kelpie: the library call on {self.port.name} did not end within "
+                                   f"{STOP_BOUND_S:.0f} s of its stop; its port stays open until it does")
             else:
-                # The call runs on a thread of its own; this one tells the progress.
-                worker = threading.Thread(target=lambda: outcome.append(call()), daemon=True)
-                worker.start()
-                shown = None
-                while worker.is_alive():
-                    worker.join(0.05)
-                    now = self.progress.value
-                    if now != shown and 0 <= now <= 100:
-                        shown = now
-                        on_progress(now)
+                c.lib.KelpieSetJobMessageBoxHandler(job, c.MESSAGE_BOX_HANDLER(), None)
+                c.lib.KelpieSetJobStepHandler(job, c.STEP_HANDLER(), None)
+                if self.owns_port or interrupted is not None or self.fault is not None:
+                    self.port.close()
         finally:
-            if self.stop:
-                self.stop._detach(self.stop_cell)
-            c.lib.KelpieSetJobMessageBoxHandler(job, c.MESSAGE_BOX_HANDLER(), None)
-            c.lib.KelpieSetJobStepHandler(job, c.STEP_HANDLER(), None)
-            if self.owns_port:
-                self.port.close()
-        return outcome[0] & 0xFFFF
+            for stop in self.stops:
+                stop._detach(self.stop_cell)
+        if interrupted is not None:
+            raise interrupted
+        if self.fault is not None:
+            raise self.fault
+        code = outcome[0] & 0xFFFF
+        if code == c.RESULT_STOPPED and self.timed_out:
+            code = c.RESULT_NO_DEVICE
+        elif code == c.RESULT_STOPPED and self.fell_silent:
+            code = c.RESULT_PROGRAM_FAILED
+        # The last percentage the call wrote, which the watch may not have
+        # read yet; a pass ends at 100 whatever the call wrote last.
+        tell_progress()
+        if code == c.RESULT_PASS:
+            tell_progress(100)
+        return code
 
     def identity(self) -> Optional[Identity]:
         found = c.Identity()
@@ -245,21 +369,43 @@ class _Job:
 
     def check(self, code: int, dump: bool = False) -> None:
         if code == c.RESULT_PASS:
+            log.info("%s: %s Pass", self.port.name, self.kind)
             return
         lost = bool(c.lib.KelpieLinkLost(ctypes.byref(self.request)))
         error = Stopped if code == c.RESULT_STOPPED else KelpieError
-        raise error(code, dump=dump, port=self.port.name, link_lost=lost)
+        why = ""
+        if self.timed_out:
+            why = f"; no board answered within {self.wait:g} s"
+        elif self.fell_silent:
+            why = f"; the board said nothing for {self.wait:g} s"
+        raised = error(code, dump=dump, port=self.port.name, link_lost=lost, why=why)
+        log.warning("%s: %s %s", self.port.name, self.kind, raised.detail)
+        raise raised
+
+
+def _image_bytes(image: object, the_part: Part) -> bytes:
+    if isinstance(image, Image):
+        if image.end(the_part.data_address) > the_part.flash_size:
+            raise ValueError(f"the image ends at 0x{image.end(the_part.data_address):X}, past {the_part.name}'s "
+                             f"flash (0x{the_part.flash_size:X})")
+        return image.buffer(the_part.data_address)
+    if isinstance(image, (bytes, bytearray, memoryview)):
+        return bytes(image)
+    raise TypeError(f"image must be a kelpie.Image or bytes, not {type(image).__name__}")
 
 
 def identify(port: PortLike, part_name: Union[str, Part], *, check_rate: int = 115200,
-             stop: Optional[Stop] = None, on_step: Optional[StepCallback] = None) -> Identity:
+             stop: Optional[Stop] = None, on_step: Optional[StepCallback] = None,
+             wait: Optional[float] = None) -> Identity:
     """Finds the target on the port and says who it is, changing nothing.
 
-    Waits until a board answers (power it on, or reset it into its boot ROM)
-    or ``stop`` is set. Raises :class:`KelpieError` (``Stopped`` when stopped).
+    Waits until a board answers (power it on, or reset it into its boot ROM),
+    ``stop`` is set, or ``wait`` seconds have passed without an answer, which
+    ends with "Not find device" (104). Raises :class:`KelpieError`
+    (``Stopped`` when stopped).
     """
-    job = _Job(port, part(part_name), check_rate, stop, on_step)
-    job.check(job.run(lambda: c.lib.KelpieIdentify(ctypes.byref(job.request)), None))
+    job = _Job("identify", port, part(part_name), check_rate, [stop], on_step, wait=wait)
+    job.check(job.run(lambda: c.lib.KelpieIdentify(ctypes.byref(job.request))))
     found = job.identity()
     assert found is not None
     return found
@@ -269,7 +415,7 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
            skip_blank: bool = True, lock: bool = False, options: Optional[dict[str, bool]] = None,
            baud: int = 115200, check_rate: int = 115200, erase_by_file_size: bool = False,
            on_progress: Optional[ProgressCallback] = None, on_step: Optional[StepCallback] = None,
-           stop: Optional[Stop] = None) -> UpdateResult:
+           stop: Optional[Stop] = None, wait: Optional[float] = None) -> UpdateResult:
     """Programs the image into the board on the port.
 
     ``image`` is an :class:`Image` or the bytes of the code buffer from 0.
@@ -279,17 +425,35 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
     whether to lock an unlocked board; ``options`` sets option words by name
     (the part's defaults otherwise); ``baud`` 0 takes the highest rate the
     board makes. ``on_progress(percent)`` and ``on_step(name)`` tell the job
-    as it runs; ``stop`` stops it from another thread.
+    as it runs (a pass ends with ``on_progress(100)``); ``stop`` stops it from
+    another thread. ``wait`` (seconds, as kelpie's ``--wait``) gives up on a
+    board that does not answer within it ("Not find device", 104), or that
+    answered and then says nothing for as long ("Program error", 112);
+    ``None`` waits until stopped.
+
+    Ctrl-C, or an exception from a callback, stops the job, waits for the
+    library to end it, closes the port and is raised then.
 
     Returns an :class:`UpdateResult` on Pass; raises :class:`KelpieError`.
     """
+    return _update(port, part_name, image, [stop], verify=verify, skip_blank=skip_blank, lock=lock, options=options,
+                   baud=baud, check_rate=check_rate, erase_by_file_size=erase_by_file_size,
+                   on_progress=on_progress, on_step=on_step, wait=wait)
+
+
+def _update(port: PortLike, part_name: Union[str, Part], image: Union[Image, bytes], stops: list[Optional[Stop]], *,
+            verify: bool, skip_blank: bool, lock: bool, options: Optional[dict[str, bool]], baud: int,
+            check_rate: int, erase_by_file_size: bool, on_progress: Optional[ProgressCallback],
+            on_step: Optional[StepCallback], wait: Optional[float]) -> UpdateResult:
     the_part = part(part_name)
-    job = _Job(port, the_part, check_rate, stop, on_step, lock=lock)
-    data = image.buffer(the_part.data_address) if isinstance(image, Image) else bytes(image)
+    _callable_or_none("on_progress", on_progress)
+    baud = _rate("baud", baud, 0)
+    data = _image_bytes(image, the_part)
     if not data:
         raise ValueError("the image is empty: nothing to program")
     if len(data) > the_part.flash_size:
         raise ValueError(f"the image ends at 0x{len(data):X}, past {the_part.name}'s flash (0x{the_part.flash_size:X})")
+    job = _Job("update", port, the_part, check_rate, stops, on_step, lock=lock, wait=wait)
     for name, on in (options or {}).items():
         matches = [o for o in the_part.options if o.name.lower().startswith(name.lower())]
         if len(matches) != 1:
@@ -306,30 +470,70 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
 
 
 def dump(port: PortLike, part_name: Union[str, Part], *, check_rate: int = 115200, stop: Optional[Stop] = None,
-         on_step: Optional[StepCallback] = None) -> bytes:
-    """Reads the board's 256-byte information block."""
-    job = _Job(port, part(part_name), check_rate, stop, on_step)
+         on_step: Optional[StepCallback] = None, wait: Optional[float] = None) -> bytes:
+    """Reads the board's 256-byte information block; ``wait`` as for :func:`update`."""
+    job = _Job("dump", port, part(part_name), check_rate, [stop], on_step, wait=wait)
     job.set_buffer(bytes(c.INFO_BLOCK_SIZE))
-    job.check(job.run(lambda: c.lib.DumpInfo(ctypes.byref(job.request)), None), dump=True)
+    job.check(job.run(lambda: c.lib.DumpInfo(ctypes.byref(job.request))), dump=True)
     return bytes(job.buffer)[:c.INFO_BLOCK_SIZE]
 
 
 def update_many(jobs: Iterable[tuple[PortLike, Union[Image, bytes]]], part_name: Union[str, Part],
                 **kwargs) -> list[Union[UpdateResult, KelpieError]]:
     """Several boards at once, a thread each: the result of each, in order
-    (an UpdateResult, or the KelpieError it raised)."""
+    (an UpdateResult, or the KelpieError it raised). Ctrl-C, or an exception
+    from a callback, stops every board and is raised once all have ended."""
     jobs = list(jobs)
+    the_part = part(part_name)
+    for _, image in jobs:
+        _image_bytes(image, the_part)  # a wrong image is refused before any board starts
+    everyone = Stop()
+    stops = [everyone, kwargs.pop("stop", None)]
+    settings = dict(verify=True, skip_blank=True, lock=False, options=None, baud=115200, check_rate=115200,
+                    erase_by_file_size=False, on_progress=None, on_step=None, wait=None)
+    unknown = set(kwargs) - set(settings)
+    if unknown:
+        raise TypeError(f"update_many() got unexpected keyword arguments {', '.join(sorted(unknown))}")
+    settings.update(kwargs)
     results: list[Union[UpdateResult, KelpieError]] = [None] * len(jobs)  # type: ignore[list-item]
+    faults: list[BaseException] = []
+
+    ended = [threading.Event() for _ in jobs]
 
     def one(k: int, port: PortLike, image: Union[Image, bytes]) -> None:
         try:
-            results[k] = update(port, part_name, image, **kwargs)
+            results[k] = _update(port, the_part, image, stops, **settings)
         except KelpieError as e:
             results[k] = e
+        except BaseException as e:  # a callback's fault: every board stops
+            faults.append(e)
+            everyone.set()
+        finally:
+            ended[k].set()
 
-    threads = [threading.Thread(target=one, args=(k, port, image)) for k, (port, image) in enumerate(jobs)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    threads = [threading.Thread(target=one, args=(k, port, image), name=f"kelpie update_many {k}")
+               for k, (port, image) in enumerate(jobs)]
+    interrupted: Optional[BaseException] = None
+    started = 0
+    try:
+        for t in threads:
+            t.start()
+            started += 1
+        for done in ended:
+            while not done.is_set():
+                done.wait(POLL_S)
+    except BaseException as e:  # Ctrl-C reaches this thread, not the boards'
+        interrupted = e
+        everyone.set()
+        # Each board's own wait for its library call is bounded.
+        for done in ended[:started]:
+            while not done.is_set():
+                try:
+                    done.wait(POLL_S)
+                except KeyboardInterrupt:
+                    pass
+    if interrupted is not None:
+        raise interrupted
+    if faults:
+        raise faults[0]
     return results

@@ -11,6 +11,8 @@ from pathlib import Path
 LINK_COM, LINK_VB40, LINK_VB60 = 0, 1, 2
 RESULT_PASS = 101
 RESULT_STOPPED = 103
+RESULT_NO_DEVICE = 104
+RESULT_PROGRAM_FAILED = 112
 UPDATE_VERIFY, UPDATE_SKIP_BLANK = 0x01, 0x02
 MODE_ERASE_BY_FILE_SIZE, MODE_EXTERNAL_RSTN_COLD_RESET = 0x01, 0x02
 BOX_YES, BOX_NO, BOX_OK = 6, 7, 1
@@ -96,14 +98,17 @@ def utf16_at(address: int | None) -> str:
 
 def _candidates() -> list[str]:
     """Where the library may be: KELPIE_LIBRARY names it; else beside this
-    package (a Windows folder with the DLLs beside it); else the system's."""
+    package (a Windows folder with the DLLs beside it), or in the build tree
+    this package was laid out in (build/python/kelpie, build/bin); else the
+    system's."""
     named = os.environ.get("KELPIE_LIBRARY")
     if named:
         return [named]
     here = Path(__file__).resolve().parent
     if sys.platform == "win32":
         return [str(here.parent / "Kelpie_DLL.dll"), str(here / "Kelpie_DLL.dll"), "Kelpie_DLL.dll"]
-    return [str(here.parent / "libKelpie_DLL.so.1"), "libKelpie_DLL.so.1"]
+    return [str(here.parent / "libKelpie_DLL.so.1"), str(here.parent.parent / "bin" / "libKelpie_DLL.so.1"),
+            "libKelpie_DLL.so.1"]
 
 
 def _load() -> ctypes.CDLL:
@@ -139,5 +144,6 @@ _declare("KelpieIdentify", ctypes.c_int32, _job)
 _declare("KelpieUpdate", ctypes.c_int32, _job, ctypes.POINTER(UpdateOptions))
 _declare("KelpieGetIdentity", ctypes.c_int32, _job, ctypes.POINTER(Identity))
 _declare("KelpieLinkLost", ctypes.c_int32, _job)
+_declare("KelpieLinkQuietMs", ctypes.c_uint32, _job)
 _declare("KelpieSetJobMessageBoxHandler", ctypes.c_int32, _job, MESSAGE_BOX_HANDLER, ctypes.c_void_p)
 _declare("KelpieSetJobStepHandler", ctypes.c_int32, _job, STEP_HANDLER, ctypes.c_void_p)

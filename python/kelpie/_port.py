@@ -3,8 +3,10 @@ kelpie and the window do), or an adapter the library finds (VB40, VB60)."""
 
 from __future__ import annotations
 
+import errno
 import os
 import sys
+import warnings
 
 from . import _library as c
 
@@ -12,7 +14,11 @@ ADAPTERS = {"VB40": c.LINK_VB40, "VB60": c.LINK_VB60}
 
 
 class PortError(OSError):
-    """A port that cannot be opened: missing, in use, or no serial device."""
+    """A port that cannot be opened: missing, in use, or no serial device.
+    ``errno`` says why as the system does; the text names the port."""
+
+    def __str__(self) -> str:
+        return self.strerror or super().__str__()
 
 
 def _open_posix(path: str) -> int:
@@ -25,13 +31,13 @@ def _open_posix(path: str) -> int:
         raise PortError(e.errno, f"{path}: {e.strerror}") from None
     try:
         if not os.isatty(fd):
-            raise PortError(0, f"{path}: not a serial device")
+            raise PortError(errno.ENOTTY, f"{path}: not a serial device")
         try:
             # The lock keeps out every program that asks first; TIOCEXCL every other user.
             fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
             fcntl.ioctl(fd, termios.TIOCEXCL)
         except OSError:
-            raise PortError(0, f"{path}: in use by another program") from None
+            raise PortError(errno.EBUSY, f"{path}: in use by another program") from None
     except BaseException:
         os.close(fd)
         raise
@@ -90,6 +96,17 @@ class Port:
         if self._handle is not None:
             _close(self._handle)
             self._handle = None
+
+    def __del__(self) -> None:
+        # A port nobody closed would keep its exclusive hold on the device for
+        # the life of the process.
+        if getattr(self, "_handle", None) is not None:
+            try:
+                warnings.warn(f"kelpie.Port({self.name!r}) was never closed; closed when collected", ResourceWarning,
+                              source=self)
+            except Exception:  # at interpreter exit the warning machinery may be gone already
+                pass
+            self.close()
 
     def __enter__(self) -> "Port":
         self.handle()

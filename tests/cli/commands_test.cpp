@@ -45,6 +45,30 @@ TEST(Version, BothVersionsOnStandardOutput) {
     }
 }
 
+// The options every command takes may come before the command: the same
+// output either way, and the parts' rates in the language asked for.
+TEST(GlobalOptions, MayComeBeforeTheCommand) {
+    struct Case {
+        std::vector<std::string> before, after;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--lang", "zh", "parts"}, {"parts", "--lang", "zh"}, "1200 \u81f3 115200"},
+             {{"--lang=en", "parts"}, {"parts", "--lang", "en"}, "1200 to 115200"},
+             {{"--json", "parts"}, {"parts", "--json"}, "\"parts\""},
+             {{"--lang", "zh", "--json", "recipe", "show"}, {"recipe", "show", "--lang", "zh", "--json"}, ""},
+         }) {
+        const Finished before = RunKelpie(c.before), after = RunKelpie(c.after);
+        EXPECT_EQ(before.ended.status, after.ended.status) << c.before[0];
+        EXPECT_EQ(before.out, after.out) << c.before[0];
+        EXPECT_NE(before.out.find(c.says), std::string::npos) << before.out;
+        if (c.before[1] == "zh") EXPECT_EQ(before.out.find(" to "), std::string::npos) << before.out;
+    }
+    const Finished alone = RunKelpie({"--lang", "zh"});
+    EXPECT_EQ(alone.ended.status, 64);
+    EXPECT_NE(alone.err.find("a command is missing"), std::string::npos) << alone.err;
+}
+
 class UsageErrors : public CliTest {};
 
 TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {

@@ -24,7 +24,7 @@ protected:
             const std::optional<Json> parsed = ParseJson(line);
             EXPECT_TRUE(parsed && parsed->kind == Json::Kind::Object) << line;
             if (!parsed) continue;
-            EXPECT_EQ((*parsed)["v"].Int(), 1) << line;
+            EXPECT_EQ((*parsed)["v"].Int(), 2) << line;
             EXPECT_GE((*parsed)["t"].number, lastT) << line;
             lastT = (*parsed)["t"].number;
             lines.push_back(*parsed);
@@ -56,7 +56,7 @@ TEST_F(Events, TwoBoardsAreToldStepByStepInChinese) {
     EXPECT_EQ(lines.front()["ports"].Size(), 2u);
     EXPECT_EQ(lines.front()["image"]["size"].Int(), 0x2000);
     EXPECT_EQ(lines.back()["event"].string, "summary");
-    EXPECT_EQ(lines.back()["passes"].Int(), 2);
+    EXPECT_EQ(lines.back()["passed"].Int(), 2);
     EXPECT_EQ(lines.back()["exitStatus"].Int(), 0);
 
     for (const sim::VirtualTarget* target : {&a, &b}) {
@@ -115,7 +115,7 @@ TEST_F(Events, ADumpAndAStopAreToldToo) {
     const std::vector<std::string> kinds = Kinds(Lines(kelpie.Out()), quiet.PortPath());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "stopping"), kinds.end()) << kelpie.Out();
     EXPECT_EQ(kinds.back(), "result");
-    EXPECT_NE(kelpie.Out().find("\"event\":\"summary\",\"passes\":0,\"failures\":0,\"stopped\":1"),
+    EXPECT_NE(kelpie.Out().find("\"event\":\"summary\",\"passed\":0,\"failed\":0,\"stopped\":1"),
               std::string::npos)
         << kelpie.Out();
 }

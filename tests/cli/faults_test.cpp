@@ -103,7 +103,7 @@ TEST_F(Faults, WaitGivesUpOnABoardThatDoesNotAnswer) {
     const Json doc = ParsedJson(repeat.out);
     ASSERT_EQ(doc["runs"].Size(), 2u) << repeat.err;
     EXPECT_EQ(doc["runs"][1]["code"].Int(), 104);
-    EXPECT_EQ(doc["summary"]["failures"].Int(), 2);
+    EXPECT_EQ(doc["summary"]["failed"].Int(), 2);
     const Finished stopOnFail = RunKelpie({"update", "-p", "RZ-310", "-P", target.PortPath(), "--wait", "1",
                                            "--repeat", "3", "--stop-on-fail", "--json", bin});
     EXPECT_EQ(ParsedJson(stopOnFail.out)["runs"].Size(), 1u) << stopOnFail.err;

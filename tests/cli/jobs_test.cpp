@@ -96,8 +96,8 @@ TEST_F(Jobs, UpdateProgramsTheMergedBufferAsTheWindowWould) {
     EXPECT_EQ(r["text"].string, "Pass");
     EXPECT_EQ(r["exitStatus"].Int(), 0);
     EXPECT_GT(r["seconds"].number, 0.0);
-    EXPECT_EQ(doc["summary"]["passes"].Int(), 1);
-    EXPECT_EQ(doc["summary"]["failures"].Int(), 0);
+    EXPECT_EQ(doc["summary"]["passed"].Int(), 1);
+    EXPECT_EQ(doc["summary"]["failed"].Int(), 0);
     EXPECT_EQ(doc["exitStatus"].Int(), 0);
 }
 

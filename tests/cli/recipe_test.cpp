@@ -265,6 +265,8 @@ TEST_F(Recipes, TheEngineersMistakes) {
         const Finished run = Kelpie(c.args);
         EXPECT_NE(run.ended.status, 0) << c.says;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        // Nothing loaded is reported as if it went well.
+        EXPECT_EQ(run.err.find("=>Pass"), std::string::npos) << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.File("x.json")));
     // A key pair is never written over another.
@@ -282,6 +284,105 @@ TEST_F(Recipes, TheEngineersMistakes) {
     EXPECT_NE(open.ended.status, 0);
     EXPECT_NE(open.err.find("this secret key is open to others (mode 0644: others may read it)"), std::string::npos)
         << open.err;
+}
+
+// recipe make says what it put in the recipe in its own words, and says so
+// when an image lies outside the recipe's folder (a station needs the file
+// at that absolute path).
+TEST_F(Recipes, RecipeMakeSaysWhatItWroteAndWhatLiesOutsideTheFolder) {
+    Write("product/app.bin", Pattern(0x200, 3));
+    Write("elsewhere.bin", Pattern(0x10, 4));
+    const Finished made = Ok({"recipe", "make", "--name", "Door controller", "--version", "2.1", "-o",
+                              Product("door.json"), "-p", "RZ-320", "--no-lock", "--serial-number", "100000",
+                              "--serial-address", "0x7F00", "--serial-format", "u32le", Product("app.bin") + "@0x0",
+                              dir_.File("elsewhere.bin") + "@0x1000"});
+    EXPECT_EQ(made.err.find("Load File"), std::string::npos) << made.err;
+    for (const std::string line :
+         {"recipe \"Door controller\" 2.1 written to " + Product("door.json") + ", not signed",
+          std::string("  part      RZ-320"), "  image     " + Product("app.bin") + " @0x0",
+          std::string("  lock      no"), std::string("  serial    u32le at 0x7F00, from 100000 in steps of 1"),
+          dir_.File("elsewhere.bin") + " is outside the recipe's folder"})
+        EXPECT_NE(made.err.find(line), std::string::npos) << line << "\n" << made.err;
+    EXPECT_EQ(made.err.find("app.bin is outside"), std::string::npos) << made.err;
+}
+
+// A line that contradicts the recipe hears of the contradiction, not of what
+// the recipe's decisions would make of the other part; with serial numbers
+// each result line says the number that board got.
+TEST_F(Recipes, ContradictionsComeFirstAndResultLinesCarryTheSerialNumber) {
+    Write("product/app.bin", Pattern(0x200, 3));
+    const std::string recipe = Product("door.json");
+    Ok({"recipe", "make", "--name", "Door controller", "--version", "2.1", "-o", recipe, "-p", "RZ-320", "--no-lock",
+        "--serial-number", "100000:3", "--serial-address", "0x7F00", "--serial-format", "u32le", "--log", Db(),
+        Product("app.bin") + "@0x0"});
+    sim::TargetConfig rz320;
+    rz320.part = "RZ-320";
+    sim::VirtualTarget& untouched = Start(rz320);
+    for (const std::vector<std::string>& line : std::vector<std::vector<std::string>>{
+             {"-p", "RZ-310"}, {"--part=RZ-310"}, {"-p", "RZ-310", "--baud", "57600"}}) {
+        std::vector<std::string> args = {"update", "--recipe", recipe, "-P", untouched.PortPath()};
+        args.insert(args.end(), line.begin(), line.end());
+        const Finished run = Kelpie(args);
+        EXPECT_EQ(run.ended.status, 64) << run.err;
+        EXPECT_NE(run.err.find("--part contradicts the recipe, which says RZ-320"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("past RZ-310's flash"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(untouched.SessionCount(), 0u);
+
+    const Finished run = Ok({"update", "--recipe", recipe, "-P", Start(rz320).PortPath(), "-P",
+                             Start(rz320).PortPath(), "--lang", "en"});
+    EXPECT_EQ(Count(run.out, "=>Pass (serial number 1000"), 2u) << run.out;
+    EXPECT_NE(run.out.find("(serial number 100000)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(serial number 100003)"), std::string::npos) << run.out;
+    const Finished zh = Ok({"update", "--recipe", recipe, "-P", Start(rz320).PortPath(), "--lang", "zh"});
+    EXPECT_NE(zh.out.find("(\u5e8f\u5217\u53f7 100006)"), std::string::npos) << zh.out;
+}
+
+// A station's trust is set up by kelpie itself: the key goes where this
+// station looks, writable by its owner only, and kelpie says where.
+TEST_F(Recipes, RecipeTrustInstallsAKeyWhereTheStationLooks) {
+    std::filesystem::remove_all(Station("trusted"));
+    const std::string key = Key("engineer", false);
+    const std::string recipe = MakeRecipe();
+    Ok({"recipe", "sign", "--key", key, recipe});
+    EXPECT_NE(Kelpie({"recipe", "check", recipe}).ended.status, 0);
+
+    const Finished trusted = Ok({"recipe", "trust", dir_.File("engineer.pub")});
+    const std::string installed = Station("trusted/engineer.pub");
+    EXPECT_NE(trusted.out.find("is trusted on this station now: " + installed), std::string::npos) << trusted.out;
+    EXPECT_EQ(testsupport::ReadFile(installed), testsupport::ReadFile(dir_.File("engineer.pub")));
+    struct stat st {};
+    ASSERT_EQ(stat(installed.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(stat(Station("trusted").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_NE(Ok({"recipe", "check", recipe}).out.find("signature holds"), std::string::npos);
+
+    EXPECT_NE(Ok({"recipe", "trust", dir_.File("engineer.pub")}).out.find("trusted on this station already"),
+              std::string::npos);
+    const Finished list = Ok({"recipe", "trust", "--list"});
+    const std::string fingerprint = trusted.out.substr(trusted.out.find("key ") + 4, 16);
+    EXPECT_NE(list.out.find(Station("trusted") + "\n  key " + fingerprint + "  " + installed), std::string::npos)
+        << list.out;
+
+    // What is no key, and a folder others may write to, are refused with the reason.
+    Write("not-a-key.pub", Pattern(40, 5));
+    const Finished wrong = Kelpie({"recipe", "trust", dir_.File("not-a-key.pub")});
+    EXPECT_EQ(wrong.ended.status, 65) << wrong.err;
+    EXPECT_NE(wrong.err.find("a public key is the NAME.pub of kelpie recipe key"), std::string::npos) << wrong.err;
+    Key("second", false);
+    chmod(Station("trusted").c_str(), 0777);
+    const Finished open = Kelpie({"recipe", "trust", dir_.File("second.pub")});
+    EXPECT_NE(open.ended.status, 0);
+    EXPECT_NE(open.err.find("others may write to this folder"), std::string::npos) << open.err;
+    EXPECT_FALSE(std::filesystem::exists(Station("trusted/second.pub")));
+    EXPECT_NE(Ok({"recipe", "trust", "--list"}).out.find("(others may write to it)"), std::string::npos);
+}
+
+TEST_F(Recipes, UpdateHelpNamesTheRecipe) {
+    const Finished help = Ok({"update", "--help"});
+    EXPECT_NE(help.out.find("kelpie update --recipe FILE --port PORT"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("  --recipe FILE         run a recipe"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(SeveralPorts, TwoBoardsAtOnce) {
     ASSERT_EQ(doc["runs"].Size(), 4u);
     EXPECT_EQ(doc["runs"][0]["port"].string, a.PortPath());
     EXPECT_EQ(doc["runs"][3]["port"].string, b.PortPath());
-    EXPECT_EQ(doc["summary"]["passes"].Int(), 4);
+    EXPECT_EQ(doc["summary"]["passed"].Int(), 4);
 }
 
 // Eight boards from the threads of one kelpie: each programmed twice, each
@@ -65,7 +65,7 @@ TEST_F(SeveralPorts, EightBoardsEachWithItsOwnSteps) {
     const Json doc = ParsedJson(run.out);
     ASSERT_EQ(doc["runs"].Size(), 16u);
     for (size_t i = 0; i < 16; ++i) EXPECT_EQ(doc["runs"][i]["port"].string, boards[i / 2]->PortPath());
-    EXPECT_EQ(doc["summary"]["passes"].Int(), 16);
+    EXPECT_EQ(doc["summary"]["passed"].Int(), 16);
 }
 
 TEST_F(SeveralPorts, TheExitStatusSaysWhetherFailuresAgree) {

@@ -69,7 +69,7 @@ TEST_F(Stopping, RepeatProgramsBoardAfterBoard) {
     const Json doc = ParsedJson(run.out);
     ASSERT_EQ(doc["runs"].Size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(doc["runs"][i]["pass"].Int(), long(i + 1));
-    EXPECT_EQ(doc["summary"]["passes"].Int(), 3);
+    EXPECT_EQ(doc["summary"]["passed"].Int(), 3);
 }
 
 // A failed board does not end the line; a failed port does; --stop-on-fail ends it at once.

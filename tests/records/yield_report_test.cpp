@@ -168,4 +168,81 @@ TEST(YieldFigures, ParetoBoardsCycleTimesAndGroups) {
               std::string::npos);
 }
 
+// Weeks are ISO weeks, the year's edges included; shifts of eight hours from
+// 06:00 UTC, the night counted to the day it began.
+TEST(YieldFigures, WeeksAndShifts) {
+    const int64_t day = 24 * kHour;
+    const int64_t saturday = kMorning - 8 * kHour;  // 2026-12-12T00:00:00Z
+    struct Case {
+        int64_t at;
+        const char* week;
+        const char* shift;
+    };
+    for (const Case& c : std::vector<Case>{
+             {saturday + 8 * kHour, "2026-W50", "2026-12-12 early (06-14 UTC)"},
+             {saturday + 2 * day + 14 * kHour, "2026-W51", "2026-12-14 late (14-22 UTC)"},
+             {saturday + 2 * day + 23 * kHour, "2026-W51", "2026-12-14 night (22-06 UTC)"},
+             {saturday + 3 * day + 5 * kHour, "2026-W51", "2026-12-14 night (22-06 UTC)"},
+             {saturday + 20 * day, "2026-W53", "2026-12-31 night (22-06 UTC)"},  // 2027-01-01 00:00, a Friday
+             {1609632000000 + 6 * kHour, "2020-W53", "2021-01-03 early (06-14 UTC)"},  // a Sunday
+         }) {
+        EXPECT_EQ(WeekLabel(c.at), c.week) << c.at;
+        EXPECT_EQ(ShiftLabel(c.at), c.shift) << c.at;
+    }
+}
+
+// What a manager reads first says what the board figures leave out; every
+// interrupted pass is listed; failures are broken down by recipe and port.
+TEST(YieldReport, HeadlineInterruptedListAndCausesPerGroup) {
+    auto pass = [](const std::string& id, int64_t at, std::optional<uint64_t> serial, int32_t code,
+                   const std::string& port, const std::string& recipe) {
+        Record r = recordtest::FullRecord(id, kMorning + at);
+        r.serialNumber = serial;
+        r.resultCode = code;
+        r.resultName = code == 101 ? "ResultPass" : code == 110 ? "ResultEraseFailed" : code == -1 ? "interrupted"
+                                                                                                   : "ResultVerifyFailed";
+        r.port = port;
+        r.station = "line-1";
+        r.recipeName = recipe;
+        r.recipeVersion = "1";
+        r.recipeSha256 = recipe == "door" ? std::string(64, 'a') : std::string(64, 'b');
+        return r;
+    };
+    const std::vector<Record> set = {
+        pass("a", 0, 1, 101, "/dev/ttyUSB0", "door"),          pass("b", 60000, 2, 110, "/dev/ttyUSB0", "door"),
+        pass("c", 120000, {}, 101, "/dev/ttyUSB1", "gate"),    pass("d", 180000, {}, 118, "/dev/ttyUSB1", "gate"),
+        pass("e", 240000, {}, 110, "/dev/ttyUSB1", "door"),    pass("f", 9 * kHour, 7, -1, "/dev/ttyUSB0", "door"),
+        pass("g", 9 * kHour + 1000, {}, -1, "/dev/ttyUSB1", "gate")};
+    const YieldFigures f = ComputeYieldFigures(set, nullptr);
+    ASSERT_EQ(f.interruptedPasses.size(), 2u);
+    EXPECT_EQ(f.interruptedPasses[0].serialNumber, std::optional<uint64_t>(7));
+    ASSERT_EQ(f.failures.size(), 2u);  // ResultEraseFailed twice, then ResultVerifyFailed
+    ASSERT_EQ(f.failuresByRecipe.size(), 2u);
+    EXPECT_EQ(f.failuresByRecipe[0].name, "door 1 (aaaaaaaaaaaa)");
+    EXPECT_EQ(f.failuresByRecipe[0].counts, (std::vector<uint64_t>{2, 0}));
+    EXPECT_EQ(f.failuresByRecipe[1].counts, (std::vector<uint64_t>{0, 1}));
+    ASSERT_EQ(f.failuresByPort.size(), 2u);
+    EXPECT_EQ(f.failuresByPort[0].name, "/dev/ttyUSB1");
+    EXPECT_EQ(f.failuresByPort[0].counts, (std::vector<uint64_t>{1, 1}));
+    ASSERT_EQ(f.byShift.size(), 1u);  // 08:00 to 08:04 and the interrupted ones, which are not counted
+    EXPECT_EQ(f.byShift[0].name, "2026-12-12 early (06-14 UTC)");
+    ASSERT_EQ(f.byWeek.size(), 1u);
+    EXPECT_EQ(f.byWeek[0].name, "2026-W50");
+
+    const std::string html = YieldReportHtml(set, {"x.db", "", kMorning, {}});
+    EXPECT_NE(html.find("first-pass yield of the 2 boards with serial numbers; 3 of 5 update passes had none and "
+                        "are not in it"),
+              std::string::npos) << html;
+    const size_t listed = html.find("<h2>Interrupted passes (2)</h2>");
+    ASSERT_NE(listed, std::string::npos) << html;
+    EXPECT_NE(html.find("<td>2026-12-12T17:00:00</td><td>line-1</td><td>/dev/ttyUSB0</td><td>7</td><td>", listed),
+              std::string::npos) << html;
+    EXPECT_NE(html.find("<h2>Failures by cause per recipe</h2>"), std::string::npos);
+    EXPECT_NE(html.find("<tr><td>line-1 /dev/ttyUSB1</td><td class=\"n\">2</td><td class=\"n\">1</td><td "
+                        "class=\"n\">1</td></tr>"),
+              std::string::npos) << html;
+    EXPECT_NE(html.find("<h2>Yield per shift</h2>"), std::string::npos);
+    EXPECT_NE(html.find("<td>2026-W50</td>"), std::string::npos);
+}
+
 }  // namespace

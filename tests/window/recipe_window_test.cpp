@@ -1,6 +1,7 @@
 // Recipes opened in the window: a signed one sets the part, options, rates
 // and code buffer and holds them until it is closed; one the station must
 // not run is refused with its reason and changes nothing.
+#include <filesystem>
 #include <functional>
 
 #include "platform/utf.h"
@@ -231,6 +232,67 @@ TEST_F(RecipeWindow, ARecipeTheStationMustNotRunChangesNothing) {
         EXPECT_EQ(HeldControls(), held);
         EXPECT_EQ(areaDialogs_, 0);
         w.Destroy();
+    }
+}
+
+// In the Chinese window the reason is Chinese throughout: an image that
+// changed and one that is gone, each on its line.
+TEST_F(RecipeWindow, ARefusedRecipesImagesAreToldInTheWindowsLanguage) {
+    files_.TrustIn(dir_.Path());
+    const std::string path = files_.Write(LineRecipe(files_), "line.json");
+    testsupport::WriteFile(files_.File("app.bin"), "a later build");
+    std::filesystem::remove(files_.File("data.hex"));
+    CKelpie_APDlg& w = Open("[Setting]\nLanguage=1\n");
+    Choose(path);
+    EXPECT_EQ(w.OpenedRecipe(), nullptr);
+    ASSERT_EQ(boxes_.size(), 1u);
+    const std::string said = platform::Utf16ToUtf8(boxes_[0]);
+    for (const std::string& line :
+         {std::string("\u914d\u65b9 line-510 2.1 \u65e0\u6cd5\u4f7f\u7528\uff1a"
+                      "\u5176\u6620\u50cf\u6587\u4ef6\u4e0d\u662f\u5236\u4f5c\u914d\u65b9\u65f6\u7684\u6587\u4ef6\uff1a\n"),
+          "\n\u6620\u50cf " + files_.File("app.bin") + " \u4e0d\u662f\u914d\u65b9\u4e2d\u7684\u6587\u4ef6\uff1a\u5176 SHA-256 \u4e3a ",
+          std::string("\n\u6620\u50cf data.hex \u65e0\u6cd5\u4f7f\u7528\uff1a\u6ca1\u6709\u8fd9\u4e2a\u6587\u4ef6")})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    for (const char* english : {"is not the file", "cannot be used", "no such file"})
+        EXPECT_EQ(said.find(english), std::string::npos) << said;
+}
+
+// A file that is no recipe is refused in the window's language too; what
+// names a member of the JSON stays as the recipe spells it.
+TEST_F(RecipeWindow, AFileThatIsNoRecipeIsToldInTheWindowsLanguage) {
+    struct Case {
+        const char* content;  // nullptr: no such file
+        std::string zh, en;
+    };
+    const Case cases[] = {
+        {"{\"kelpieRecipe\": 1,", "\u4e0d\u662f\u914d\u65b9\uff1aJSON \u5728\u7b2c 20 \u5b57\u8282\u5904\u635f\u574f",
+         "not a recipe: the JSON is broken at byte 20"},
+        {"{}", "\u4e0d\u662f\u914d\u65b9\uff1a\u6ca1\u6709 \"kelpieRecipe\" \u683c\u5f0f\u7f16\u53f7",
+         "not a recipe: no \"kelpieRecipe\" format number"},
+        {"{\"kelpieRecipe\": 9}",
+         "\u8be5\u914d\u65b9\u7684\u683c\u5f0f\u4e3a 9\uff0c\u800c\u672c Kelpie \u8bfb\u53d6\u683c\u5f0f 1\uff1a"
+         "\u5b83\u7531\u66f4\u65b0\u7248\u672c\u7684 Kelpie \u5236\u4f5c",
+         "the recipe is of format 9, and this Kelpie reads format 1: a newer Kelpie made it"},
+        {nullptr, "\u6ca1\u6709\u8fd9\u4e2a\u6587\u4ef6", "no such file"},
+        {"{\"kelpieRecipe\": 1, \"name\": \"\"}", "\u5176\u5185\u5bb9\u6709\u8bef\uff1arecipe.",
+         "recipe."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.en);
+        const std::string path = dir_.File("odd.json");
+        std::filesystem::remove(path);
+        if (c.content) testsupport::WriteFile(path, c.content);
+        for (const int language : {1, 0}) {
+            CKelpie_APDlg& w = Open(language ? "[Setting]\nLanguage=1\n" : "[Setting]\nLanguage=0\n");
+            boxes_.clear();
+            Choose(path);
+            EXPECT_EQ(w.OpenedRecipe(), nullptr);
+            ASSERT_EQ(boxes_.size(), 1u);
+            const std::string said = platform::Utf16ToUtf8(boxes_[0]);
+            EXPECT_NE(said.find(language ? c.zh : c.en), std::string::npos) << said;
+            if (language) EXPECT_EQ(said.find(c.en == "recipe." ? "not a recipe" : c.en), std::string::npos) << said;
+            w.Destroy();
+        }
     }
 }
 

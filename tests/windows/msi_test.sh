@@ -46,6 +46,12 @@ done
 step "kelpie.exe from where it is installed, and by name from a new console"
 version=$("$WINE" 'C:\Program Files\Kelpie\kelpie.exe' --version </dev/null | tr -d '\r')
 grep -q "$VERSION" <<<"$version" || fail "kelpie.exe --version says: $version"
+grep -q "^Kelpie_DLL.dll " <<<"$version" || fail "kelpie.exe --version does not name Kelpie_DLL.dll: $version"
+
+step "an installed program keeps its settings and trusted keys in the user's folder"
+listed=$("$WINE" 'C:\Program Files\Kelpie\kelpie.exe' recipe trust --list </dev/null | tr -d '\r')
+grep -qi 'AppData.Roaming.Kelpie.trusted' <<<"$listed" || fail "the station's own trusted folder is not the user's: $listed"
+! grep -qi 'Program Files' <<<"$listed" || fail "the station looks for keys in Program Files: $listed"
 case ";$(system_path | tr 'A-Z' 'a-z');" in
   *';c:\program files\kelpie\;'* | *';c:\program files\kelpie;'*) ;;
   *) fail "the system PATH does not name Program Files\\Kelpie: $(system_path)" ;;

@@ -63,6 +63,8 @@ set_tests_properties(windows.console_text_tests PROPERTIES LABELS gui)
 kelpie_add_windows_test(texts_tests SOURCES texts/ui_text_test.cpp texts/result_text_test.cpp LIBS KelpieTexts)
 # Setting.ini that is garbage or may not be written (where it lives is a Linux suite of its own).
 kelpie_add_windows_test(settings_tests SOURCES settings/settings_file_test.cpp LIBS KelpieSettings)
+# Where Setting.ini lives on Windows: beside a copy, in the user's folder when installed.
+kelpie_add_windows_test(settings_place_tests SOURCES windows/settings_place_test.cpp LIBS KelpieSettings)
 # The plain parts of the window layer and of the hex view, without a window.
 kelpie_add_windows_test(ui_model_tests SOURCES ui/dialog_units_test.cpp LIBS Kelpie_UI)
 kelpie_add_windows_test(hexview_model_tests

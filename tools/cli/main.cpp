@@ -1,5 +1,6 @@
 // kelpie: program and inspect targets from the command line, over the same
 // library and code buffer as the desktop program.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,10 +87,34 @@ int CheckedExit(int status) {
     return out.empty() && err.empty() ? status : kExitOutputLost;
 }
 
+// Options every command takes may come before the command too ("kelpie
+// --lang zh parts"); they go to the command after its own arguments (a
+// subcommand such as "recipe make" stays first), before any "--".
+void TakeLeadingOptions(Arguments& all) {
+    Arguments leading;
+    while (!all.empty()) {
+        const std::string& a = all.front();
+        if (a == "--lang" && all.size() > 1) {
+            leading.insert(leading.end(), {a, all[1]});
+            all.erase(all.begin(), all.begin() + 2);
+        } else if (a.starts_with("--lang=") || a == "--json" || a == "--events" || a == "--quiet" || a == "-q") {
+            leading.push_back(a);
+            all.erase(all.begin());
+        } else {
+            break;
+        }
+    }
+    if (leading.empty() || all.empty()) return;
+    const auto dashes = std::find(all.begin() + 1, all.end(), "--");
+    all.insert(dashes, leading.begin(), leading.end());
+}
+
 int Run(int argc, char** argv) {
-    if (argc < 2) return UsageError("a command is missing", MainUsage());
-    const std::string command = argv[1];
-    const Arguments args(argv + 2, argv + argc);
+    Arguments all(argv + 1, argv + argc);
+    TakeLeadingOptions(all);
+    if (all.empty()) return UsageError("a command is missing", MainUsage());
+    const std::string command = all.front();
+    const Arguments args(all.begin() + 1, all.end());
     jsonAsked = Asks(args, "--json");
     eventsAsked = Asks(args, "--events");
     if (command == "--help" || command == "-h" || command == "help") {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cwchar>
 #include <string>
 
 #include "host/settings/settings_file.h"
@@ -51,9 +52,35 @@ std::string HomeFolder() {
     return WithSeparator(home);
 }
 
+namespace {
+
+// Whether the folder lies in one of the system's program folders, where an
+// installer puts programs: a folder an administrator may write to, but
+// whose files belong to the installation and go with it.
+bool InProgramFiles(const std::string& programDir) {
+    const std::wstring dir = WideOf(WithSeparator(programDir));
+    for (const KNOWNFOLDERID& id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramFilesX64}) {
+        wchar_t* folder = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder)) && folder) {
+            const std::wstring prefix = WideOf(WithSeparator(Utf8Of(folder)));
+            if (dir.size() >= prefix.size() && _wcsnicmp(dir.c_str(), prefix.c_str(), prefix.size()) == 0) {
+                CoTaskMemFree(folder);
+                return true;
+            }
+        }
+        CoTaskMemFree(folder);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool KeepsSettingsBesideItself(const std::string& programDir) {
-    // Whether a file of ours can be made there: a folder under Program Files
-    // takes none from a user, a copy in a folder of the user's does.
+    // An installed program keeps its settings in the user's folder, even
+    // where it could write its own (an administrator, a folder left open).
+    if (InProgramFiles(programDir)) return false;
+    // Whether a file of ours can be made there: a copy in a folder of the
+    // user's takes one.
     const std::wstring probe = WideOf(WithSeparator(programDir) + "Setting.ini.probe");
     HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

@@ -380,7 +380,13 @@ LRESULT Dialog::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                     s += u"    " + c->details[di->itemID];
                 RECT r = di->rcItem;
                 r.left += 2;
+                // A Chinese entry takes a face that has its characters, as the other
+                // controls' texts do: without font links the control's face shows boxes.
+                const HFONT current = reinterpret_cast<HFONT>(SendMessageW(di->hwndItem, WM_GETFONT, 0, 0));
+                const HFONT fitting = win32::FontDrawing(current, s);
+                const HGDIOBJ old = fitting ? SelectObject(di->hDC, fitting) : nullptr;
                 DrawTextW(di->hDC, win32::W(s), int(s.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+                if (old) SelectObject(di->hDC, old);
             }
             if (di->itemState & ODS_FOCUS) DrawFocusRect(di->hDC, &di->rcItem);
             return TRUE;

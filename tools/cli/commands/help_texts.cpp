@@ -18,6 +18,7 @@ const char* MainUsage() {
            "  recipe    make, sign, show and check recipes: a product's settings in one\n"
            "            file that 'update --recipe' runs as decided\n"
            "\n"
+           "--lang en|zh, --json, --events and -q may come before the command too.\n"
            "'kelpie <command> --help' tells more; 'man kelpie' tells everything,\n"
            "including the exit statuses. 'kelpie --version' (-V) prints the versions\n"
            "of kelpie and of its library.\n";
@@ -87,6 +88,7 @@ const char* DumpUsage() {
 
 const char* UpdateUsage() {
     return "usage: kelpie update --part NAME --port PORT [options] FILE[@OFFSET]...\n"
+           "       kelpie update --recipe FILE --port PORT [options]\n"
            "\n"
            "Programs the image files into the target. Each FILE is Intel HEX when its\n"
            "name ends in .hex (any case), else raw binary; it goes to OFFSET in the code\n"
@@ -124,6 +126,9 @@ const char* UpdateUsage() {
            "                        image (0x hexadecimal or decimal)\n"
            "  --serial-format FMT   u32le, u32be, ascii:N (N decimal digits) or hex:N\n"
            "  --serial-overwrite    let the number replace image data there (else refused)\n"
+           "  --recipe FILE         run a recipe (kelpie recipe --help): its part, images,\n"
+           "                        options, rates, lock, serial numbers and log; only\n"
+           "                        the ports and how the run goes are the line's\n"
            "  --log FILE|URL        keep the record of each pass in this SQLite file or on\n"
            "                        this PostgreSQL server (postgresql://...); default:\n"
            "                        Setting.ini's [Log] Target, else\n"
@@ -230,6 +235,7 @@ const char* RecipeUsage() {
            "       kelpie recipe sign --key NAME.key [--output OUT] FILE\n"
            "       kelpie recipe show [--json] FILE\n"
            "       kelpie recipe check FILE\n"
+           "       kelpie recipe trust NAME.pub | --list\n"
            "\n"
            "A recipe is what an engineer decides for one product, in one JSON file: the\n"
            "part, the images with their places and SHA-256, the options, the rates,\n"
@@ -245,6 +251,8 @@ const char* RecipeUsage() {
            "  sign     sign the recipe (in place, or into OUT)\n"
            "  show     print it, or its JSON\n"
            "  check    say whether this station runs it: its images, its signature\n"
+           "  trust    install a public key where this station looks for trusted keys,\n"
+           "           writable by its owner only, and say where; --list lists them\n"
            "\n"
            "A station trusts the keys (*.pub) in /etc/kelpie/trusted (Windows:\n"
            "%ProgramData%\\Kelpie\\trusted) and in \"trusted\" beside its Setting.ini.\n"

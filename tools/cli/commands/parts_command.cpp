@@ -66,7 +66,8 @@ void PrintText(const Catalogue& catalogue, int32_t language) {
         Print(stdout, "%-8s %-14s %s\n", p.name.c_str(), series.c_str(),
                     AddedTextFill(added::PartLine, language, {Hex5(p.flashSize), Hex5(p.iapAddress), path}).c_str());
         Print(stdout, "         %s\n", AddedTextFill(added::PartRates, language,
-                                                   {ProgrammingRates(p, LinkCom).Text(), ProgrammingRates(p, LinkVB60).Text()})
+                                                   {ProgrammingRates(p, LinkCom).Text(language),
+                                                    ProgrammingRates(p, LinkVB60).Text(language)})
                                          .c_str());
         for (const PartOption& o : p.options)
             Print(stdout, "           %c %-16s %s\n", o.onByDefault ? '*' : ' ', o.name.c_str(), o.help.c_str());

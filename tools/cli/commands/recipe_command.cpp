@@ -1,11 +1,14 @@
 // kelpie recipe: the engineer's steps (key, make, sign) and what a station
 // asks of a recipe (show, check).
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "host/settings/settings_file.h"
 #include "platform/file_mode.h"
 #include "platform/file_replace.h"
+#include "platform/utf.h"
 #include "recipes/recipe_file.h"
 #include "recipes/recipe_keys.h"
 #include "tools/cli/commands/commands.h"
@@ -107,6 +110,35 @@ int Key(Arguments args) {
     return kExitPass;
 }
 
+// What a recipe decides, a line each; `whole` adds its name, digest and signature.
+std::string RecipeLines(const std::string& file, const recipes::Recipe& r, bool whole);
+
+std::string Indented(const std::string& lines) {
+    std::string out;
+    size_t start = 0;
+    while (start < lines.size()) {
+        const size_t end = lines.find('\n', start);
+        out += "  " + lines.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+bool IsAbsoluteName(const std::string& name) {
+    return name.starts_with("/") || name.starts_with("\\") ||
+           (name.size() > 2 && name[1] == ':' && (name[2] == '/' || name[2] == '\\'));
+}
+
+// What recipe make refuses on the command line alone, before it reads a file.
+std::string MakeLineProblem(const JobOptions& options) {
+    if (!options.lock) return "--lock or --no-lock is missing: the recipe answers the lock question for the operator";
+    if (recipes::LogTargetHasPassword(options.logTarget))
+        return "--log carries a password; a recipe names the server, and the password stays in the station's "
+               "settings or environment";
+    return {};
+}
+
 int Make(const Arguments& args) {
     const Catalogue catalogue;
     JobOptions options;
@@ -116,10 +148,13 @@ int Make(const Arguments& args) {
         Write(stdout, RecipeUsage());
         return kExitPass;
     }
+    // The whole command line before any file is read.
+    if (const std::string why = MakeLineProblem(options); !why.empty()) return UsageError(why, RecipeUsage());
     // The images as update will take them: a recipe of files that do not
-    // load, do not fit or leave nothing to program would only be refused later.
+    // load, do not fit or leave nothing to program would only be refused
+    // later. The loads say only what goes wrong; what went in is said below.
     ConsoleView view(stderr, false, options.language, {""});
-    view.SetVerbosity(options.verbosity);
+    view.SetVerbosity(-1);
     kelpie::CodeBuffer buffer;
     std::vector<LoadRecord> loads;
     if (!LoadImages(options.images, options.part->flashSize, options.allowOverlap, buffer, view, loads, error))
@@ -132,9 +167,21 @@ int Make(const Arguments& args) {
     const std::string place = options.output == "-" ? "./recipe.json" : options.output;
     if (!RecipeFromOptions(options, place, recipe, error)) return ErrorExit(error, kExitImage);
     if (!WriteOut(options.output, recipes::RecipeText(recipe), error)) return ErrorExit(error, kExitOutput);
-    if (options.output != "-" && options.verbosity >= 0)
-        Print(stderr, "kelpie: recipe \"%s\" %s written to %s, not signed (kelpie recipe sign signs it)\n",
-              recipe.name.c_str(), recipe.version.c_str(), options.output.c_str());
+    if (options.verbosity >= 0) {
+        // A name the recipe keeps as an absolute path breaks when the product's
+        // folder is copied to a station without the file.
+        for (size_t k = 0; k < recipe.images.size(); ++k)
+            if (IsAbsoluteName(recipe.images[k].file))
+                Print(stderr,
+                      "kelpie: %s is outside the recipe's folder: the recipe names it by this absolute path, so a "
+                      "station needs the file there too (or move it beside the recipe and make the recipe again)\n",
+                      recipe.images[k].file.c_str());
+        if (options.output != "-") {
+            Print(stderr, "kelpie: recipe \"%s\" %s written to %s, not signed (kelpie recipe sign signs it):\n",
+                  recipe.name.c_str(), recipe.version.c_str(), options.output.c_str());
+            Print(stderr, "%s", Indented(RecipeLines(options.output, recipe, false)).c_str());
+        }
+    }
     return kExitPass;
 }
 
@@ -171,6 +218,7 @@ int Sign(Arguments args) {
 
 std::string OnOff(bool on) { return on ? "yes" : "no"; }
 
+
 int Show(Arguments args) {
     bool json = false;
     for (auto it = args.begin(); it != args.end();)
@@ -184,8 +232,16 @@ int Show(Arguments args) {
         Write(stdout, recipes::RecipeText(r));
         return kExitPass;
     }
-    std::string text = "recipe    " + r.name + " " + r.version + "\n";
-    text += "sha256    " + recipes::RecipeHash(r) + "\n";
+    Write(stdout, RecipeLines(file, r, true));
+    return kExitPass;
+}
+
+std::string RecipeLines(const std::string& file, const recipes::Recipe& r, bool whole) {
+    std::string text;
+    if (whole) {
+        text += "recipe    " + r.name + " " + r.version + "\n";
+        text += "sha256    " + recipes::RecipeHash(r) + "\n";
+    }
     text += "part      " + r.part + "\n";
     for (const recipes::RecipeImage& image : r.images)
         text += "image     " + recipes::ImagePath(file, image) + " @" + image.at + "  sha256 " + image.sha256 + "\n";
@@ -200,10 +256,10 @@ int Show(Arguments args) {
         text += "serial    " + r.serial->format + " at " + r.serial->address + ", from " +
                 std::to_string(r.serial->first) + " in steps of " + std::to_string(r.serial->step) + "\n";
     text += "log       " + (r.log.empty() ? std::string("the station's own") : r.log) + "\n";
-    text += "signed    " + (r.signature ? "by key " + recipes::KeyFingerprint(r.signature->publicKey) : "no") + "\n";
+    if (whole)
+        text += "signed    " + (r.signature ? "by key " + recipes::KeyFingerprint(r.signature->publicKey) : "no") + "\n";
     text += "operator  kelpie update --recipe " + file + " -P PORT [-P PORT...]\n";
-    Write(stdout, text);
-    return kExitPass;
+    return text;
 }
 
 int Check(Arguments args) {
@@ -244,10 +300,141 @@ int Check(Arguments args) {
     return fine ? kExitPass : kExitRecipe;
 }
 
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// The key's hex digits, as trusted keys and signatures carry them.
+std::string KeyHex(const recipes::PublicKey& key) { return recipes::PublicKeyText(key, "").substr(15, 64); }
+
+// A folder everyone may read and only its owner may change.
+std::filesystem::perms OwnerWritableFolder() {
+    using std::filesystem::perms;
+    return perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+}
+
+// The folder where `recipe trust` puts a key: an installed program's system
+// folder when this user may write it, else the station's own folder beside
+// its Setting.ini (for a copy of the program, its own folder).
+std::string TrustFolder(const std::vector<std::string>& folders) {
+    const std::string system = folders.front();
+    if (!kelpie::KeepsSettingsBesideItself(kelpie::ProgramDir()) || folders.size() == 1) {
+        std::error_code ec;
+        if (std::filesystem::create_directories(platform::PathFromUtf8(system), ec))
+            std::filesystem::permissions(platform::PathFromUtf8(system), OwnerWritableFolder(), ec);
+        const std::string probe = system + "/.kelpie-trust-probe";
+        if (!ec && platform::ReplaceFileContent(probe, "")) {
+            std::filesystem::remove(platform::PathFromUtf8(probe), ec);
+            return system;
+        }
+        if (folders.size() == 1) return system;
+    }
+    return folders.back();
+}
+
+// Writable by its owner only: a key others could swap is no key.
+bool OthersMayWrite(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto perms = std::filesystem::status(path, ec).permissions();
+    using std::filesystem::perms;
+    return !ec && (perms & (perms::group_write | perms::others_write)) != perms::none;
+}
+
+int TrustList(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        const std::filesystem::path where = platform::PathFromUtf8(folder);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(where, ec)) {
+            Print(stdout, "%s  (no such folder)\n", folder.c_str());
+            continue;
+        }
+        Print(stdout, "%s%s\n", folder.c_str(), OthersMayWrite(where) ? "  (others may write to it)" : "");
+        std::vector<std::string> lines;
+        for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() != ".pub") continue;
+            const std::string file = PathText(it->path());
+            std::string text, error;
+            recipes::PublicKey key;
+            bool missing = false;
+            if (!platform::ReadWholeFile(file, text, &missing) || !recipes::ReadPublicKey(text, key, error)) {
+                lines.push_back("  " + file + "  not a public key" + (error.empty() ? "" : ": " + error));
+                continue;
+            }
+            const std::string hex = KeyHex(key);
+            lines.push_back("  key " + recipes::KeyFingerprint(hex) + "  " + file +
+                            (OthersMayWrite(it->path()) ? "  (others may write to it)" : ""));
+        }
+        std::sort(lines.begin(), lines.end());
+        if (lines.empty()) lines.push_back("  no keys");
+        for (const std::string& line : lines) Print(stdout, "%s\n", line.c_str());
+    }
+    return kExitPass;
+}
+
+int Trust(Arguments args) {
+    bool list = false;
+    for (auto it = args.begin(); it != args.end();)
+        if (*it == "--list") list = true, it = args.erase(it);
+        else ++it;
+    const std::string settings = kelpie::LocateSettingsFile(kelpie::ProgramDir());
+    const std::vector<std::string> folders = kelpie::TrustedKeyFolders(settings);
+    if (list) {
+        if (!args.empty()) return UsageError("--list takes no file", RecipeUsage());
+        return TrustList(folders);
+    }
+    std::string file, error;
+    for (const std::string& a : args)
+        if (a.starts_with("-") && a != "-") return UsageError("unknown option '" + a + "'", RecipeUsage());
+    if (args.size() != 1)
+        return UsageError(args.empty() ? "the public key file is missing (NAME.pub, from kelpie recipe key)"
+                                       : "one key file at a time",
+                          RecipeUsage());
+    file = args.front();
+    std::string text;
+    bool missing = false;
+    recipes::PublicKey key;
+    if (!platform::ReadWholeFile(file, text, &missing))
+        return ErrorExit(file + ": " + (missing ? "no such file" : "the file could not be read"), kExitImage);
+    if (!recipes::ReadPublicKey(text, key, error))
+        return ErrorExit(file + ": " + error + " (a public key is the NAME.pub of kelpie recipe key)", kExitImage);
+    const std::string hex = KeyHex(key);
+    const std::string fingerprint = recipes::KeyFingerprint(hex);
+    for (const recipes::TrustedKey& trusted : recipes::ReadTrustedKeys(folders))
+        if (trusted.publicKey == hex) {
+            Print(stdout, "key %s is trusted on this station already: %s\n", fingerprint.c_str(), trusted.file.c_str());
+            return kExitPass;
+        }
+    const std::string folder = TrustFolder(folders);
+    const std::filesystem::path where = platform::PathFromUtf8(folder);
+    std::error_code ec;
+    const bool existed = std::filesystem::is_directory(where, ec);
+    if (!existed) std::filesystem::create_directories(where, ec);
+    if (ec || !std::filesystem::is_directory(where, ec))
+        return ErrorExit(folder + ": the trusted folder could not be made", kExitOutput);
+    using std::filesystem::perms;
+    if (!existed) std::filesystem::permissions(where, OwnerWritableFolder(), ec);
+    else if (OthersMayWrite(where))
+        return ErrorExit(folder + ": others may write to this folder, so no key in it can be trusted; make it "
+                                  "writable by its owner only (chmod go-w)",
+                         kExitOutput);
+    std::string name = PathText(platform::PathFromUtf8(file).filename());
+    if (!name.ends_with(".pub")) name += ".pub";
+    const std::string target = PathText(where / platform::PathFromUtf8(name));
+    if (std::filesystem::exists(platform::PathFromUtf8(target), ec))
+        return ErrorExit(target + " holds another key; give this one another file name", kExitOutput);
+    if (!platform::ReplaceFileContent(target, text)) return ErrorExit(target + ": the file could not be written", kExitOutput);
+    std::filesystem::permissions(platform::PathFromUtf8(target),
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, ec);
+    Print(stdout, "key %s is trusted on this station now: %s\n", fingerprint.c_str(), target.c_str());
+    return kExitPass;
+}
+
 }  // namespace
 
 int RecipeCommand(const Arguments& all) {
-    if (all.empty()) return UsageError("a recipe command is missing (make, show, check, sign or key)", RecipeUsage());
+    if (all.empty())
+        return UsageError("a recipe command is missing (make, show, check, sign, key or trust)", RecipeUsage());
     const std::string what = all.front();
     const Arguments args(all.begin() + 1, all.end());
     if (what == "--help" || what == "-h" || (what != "make" && WantsHelp(args))) {
@@ -259,7 +446,8 @@ int RecipeCommand(const Arguments& all) {
     if (what == "check") return Check(args);
     if (what == "sign") return Sign(args);
     if (what == "key") return Key(args);
-    return UsageError("unknown recipe command '" + what + "' (make, show, check, sign or key)", RecipeUsage());
+    if (what == "trust") return Trust(args);
+    return UsageError("unknown recipe command '" + what + "' (make, show, check, sign, key or trust)", RecipeUsage());
 }
 
 }  // namespace cli

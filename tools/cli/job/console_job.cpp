@@ -29,7 +29,12 @@ void ConsoleSink::Begin(uint32_t) {
 }
 
 void ConsoleSink::End(const PassResult& result) {
-    view_.End(slot_, PassText(result, column_, view_.Language()), result.elapsedMs);
+    std::string text = PassText(result, column_, view_.Language());
+    // The operator labels the board from this line.
+    if (result.serialNumber && result.notRun.empty())
+        text += " (" + kelpie::AddedTextFill(kelpie::added::SerialNumberGiven, view_.Language(),
+                                             {std::to_string(*result.serialNumber)}) + ")";
+    view_.End(slot_, text, result.elapsedMs);
     if (!result.portError.empty()) view_.Note(slot_, PortErrorLine(result));
     if (!result.notRun.empty()) view_.Note(slot_, result.notRunText.empty() ? result.notRun : result.notRunText);
 }

@@ -1,5 +1,6 @@
 #include "tools/cli/options/rate_rules.h"
 
+#include "host/texts/added_text.h"
 #include "tools/cli/job/port_kind.h"
 
 namespace cli {
@@ -30,15 +31,16 @@ bool RateRange::Takes(uint32_t rate) const {
     return !adapterList || IsAdapterRate(rate);
 }
 
-std::string RateRange::Text() const {
+std::string RateRange::Text(int32_t language) const {
     if (adapterList) {
         std::string list;
         for (uint32_t r : kAdapterRates)
             if (Takes(r)) list += (list.empty() ? "" : ", ") + std::to_string(r);
         return list;
     }
-    const std::string span = std::to_string(lowest) + " to " + std::to_string(highest);
-    return step ? "multiples of " + std::to_string(step) + " from " + span : span;
+    using namespace kelpie;
+    const std::string span = AddedTextFill(added::RateSpan, language, {std::to_string(lowest), std::to_string(highest)});
+    return step ? AddedTextFill(added::RateMultiples, language, {std::to_string(step), span}) : span;
 }
 
 RateRange ProgrammingRates(const Part& part, int32_t linkKind) {

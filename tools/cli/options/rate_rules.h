@@ -21,7 +21,9 @@ struct RateRange {
     uint32_t step = 0;         // rates are multiples of this; 0: any rate in between
     bool adapterList = false;  // only the adapter's own rates, within lowest..highest
     bool Takes(uint32_t rate) const;
-    std::string Text() const;  // e.g. "1200 to 115200", "multiples of 2400 from 2400 to 612000"
+    // e.g. "1200 to 115200", "multiples of 2400 from 2400 to 612000", in
+    // English (language 0) or Chinese.
+    std::string Text(int32_t language = 0) const;
 };
 
 // The programming rate (--baud) a part takes over a link kind.

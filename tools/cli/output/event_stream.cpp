@@ -78,8 +78,8 @@ void EventStream::Result(const json::Object& run) {
 
 void EventStream::Summary(uint32_t passes, uint32_t failures, uint32_t stopped, int exitStatus) {
     Emit(Head("summary")
-             .Int("passes", passes)
-             .Int("failures", failures)
+             .Int("passed", passes)
+             .Int("failed", failures)
              .Int("stopped", stopped)
              .Int("exitStatus", exitStatus));
 }

@@ -28,7 +28,7 @@
 
 namespace cli {
 
-inline constexpr int kEventsVersion = 1;
+inline constexpr int kEventsVersion = 2;
 
 class EventStream {
 public:

@@ -161,10 +161,14 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
         if (!report.imageJson.empty()) doc.Add("image", report.imageJson);
         if (!report.recipeJson.empty()) doc.Add("recipe", report.recipeJson);
         doc.Add("runs", json::Array(runs))
+            // "passes" and "failures" stay beside the plainer names for the
+            // scripts that were written against them.
             .Add("summary", json::Object()
+                                .Int("passed", total.passes)
+                                .Int("failed", total.failures)
+                                .Int("stopped", total.stopped)
                                 .Int("passes", total.passes)
                                 .Int("failures", total.failures)
-                                .Int("stopped", total.stopped)
                                 .Text())
             .Int("exitStatus", exitStatus);
         Print(stdout, "%s\n", doc.Text().c_str());

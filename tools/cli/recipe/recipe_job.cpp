@@ -152,6 +152,49 @@ void ScanLine(const std::vector<std::string>& args, std::string& path, std::vect
     }
 }
 
+// The options of a line that decide what a recipe decides, each with its
+// value when it takes one ("--part=X" is one argument).
+std::vector<std::vector<std::string>> DecidingOptions(const std::vector<std::string>& args, bool recipeLogs) {
+    static const char* const withValue[] = {"--part", "-p", "--baud", "-b", "--check-rate", "--option", "--no-option",
+                                            "--serial-number", "--serial-address", "--serial-format", "--log"};
+    static const char* const flags[] = {"--erase-by-file-size", "--external-rstn-cold-reset", "--lock", "--no-lock",
+                                        "--no-verify", "--all-blocks", "--allow-overlap", "--serial-overwrite",
+                                        "--no-log"};
+    std::vector<std::vector<std::string>> found;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        if (a == "--") break;
+        const std::string name = a.substr(0, a.find('='));
+        if (!recipeLogs && (name == "--log" || name == "--no-log")) continue;
+        bool valued = false, flag = false;
+        for (const char* v : withValue) valued = valued || name == v;
+        for (const char* f : flags) flag = flag || a == f;
+        if (valued && name == a && k + 1 < args.size()) {
+            found.push_back({a, args[k + 1]});
+            ++k;
+        } else if (valued || flag) {
+            found.push_back({a});
+        }
+    }
+    return found;
+}
+
+// The line minus those options.
+std::vector<std::string> WithoutDeciding(const std::vector<std::string>& args, bool recipeLogs) {
+    const std::vector<std::vector<std::string>> deciding = DecidingOptions(args, recipeLogs);
+    std::vector<std::string> rest;
+    size_t next = 0;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (next < deciding.size() && args[k] == deciding[next][0]) {
+            k += deciding[next].size() - 1;
+            ++next;
+            continue;
+        }
+        rest.push_back(args[k]);
+    }
+    return rest;
+}
+
 }  // namespace
 
 RecipeRefusal OptionsFromRecipe(const std::vector<std::string>& args, const Catalogue& catalogue,
@@ -187,7 +230,41 @@ RecipeRefusal OptionsFromRecipe(const std::vector<std::string>& args, const Cata
     if (std::find(args.begin(), args.end(), "--") == args.end()) withLine.push_back("--");
     withLine.insert(withLine.end(), images.begin(), images.end());
     JobOptions runOptions;
-    if (!ParseJobOptions(Command::Update, withLine, catalogue, runOptions, error)) return RecipeRefusal::Usage;
+    if (!ParseJobOptions(Command::Update, withLine, catalogue, runOptions, error)) {
+        // An option that contradicts the recipe can make the two not fit at
+        // all (another part, where the recipe's serial number lies past its
+        // flash): the contradiction is what the operator must hear.
+        const bool logs = !recipe.log.empty();
+        const auto parses = [&](const std::vector<std::string>& line, JobOptions& out, std::string& why) {
+            std::vector<std::string> all = fromRecipe;
+            all.insert(all.end(), line.begin(), line.end());
+            if (std::find(line.begin(), line.end(), "--") == line.end()) all.push_back("--");
+            all.insert(all.end(), images.begin(), images.end());
+            return ParseJobOptions(Command::Update, all, catalogue, out, why);
+        };
+        const std::vector<std::string> rest = WithoutDeciding(args, logs);
+        JobOptions restOptions;
+        std::string why;
+        if (!parses(rest, restOptions, why)) return RecipeRefusal::Usage;
+        for (const std::vector<std::string>& option : DecidingOptions(args, logs)) {
+            std::vector<std::string> line = option;
+            line.insert(line.end(), rest.begin(), rest.end());
+            JobOptions one;
+            if (!parses(line, one, why)) {
+                const std::string& name = option[0];
+                if (name.starts_with("--part") || name == "-p")
+                    error = "--part contradicts the recipe, which says " + recipe.part;
+                else
+                    error = name + " contradicts the recipe (" + why + ")";
+                return RecipeRefusal::Usage;
+            }
+            if (const std::string said = Contradiction(decided, one, recipe); !said.empty()) {
+                error = said;
+                return RecipeRefusal::Usage;
+            }
+        }
+        return RecipeRefusal::Usage;
+    }
     if (runOptions.help) {
         options = runOptions;
         return RecipeRefusal::None;
