@@ -10,11 +10,6 @@
 #include "lib/step_report.h"
 
 namespace kelpie {
-namespace {
-
-constexpr uint32_t kLoaderBootRomRate = 9600;
-
-}  // namespace
 
 uint16_t IdentifyFlow(JobContext& job) {
     const PartRecord* row = CatalogueRow(job.request->partIndex);
