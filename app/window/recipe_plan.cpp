@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/image/flash_base.h"
 #include "app/window/rate_lists.h"
 #include "host/settings/settings_file.h"
 #include "host/texts/recipe_window_text.h"
@@ -134,7 +135,7 @@ std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStatio
     if (const std::vector<std::string> problems = recipes::ImageProblems(path, r); !problems.empty())
         return refuse(RecipeWindowTextFill(ImagesChanged, lang, {Joined(problems, "\n")}));
     std::u16string imageWhy;
-    if (!LoadRecipeImages(path, r, row.flashSize, lang, plan.images, imageWhy)) return refuse(imageWhy);
+    if (!LoadRecipeImages(path, r, row.flashSize, FlashBaseOf(row.updatePath), lang, plan.images, imageWhy)) return refuse(imageWhy);
     plan.hash = recipes::RecipeHash(r);
     return plan;
 }

@@ -93,6 +93,16 @@ enum Entry : int32_t {
     DeviceDataName,
     ProgramDeviceData,
     RecipeNotSigned,
+    FilterElf,
+    OperationVerify,
+    OperationRead,
+    OperationErase,
+    DiffersAtRange,
+    NoReadBack,
+    EraseFromZeroOnly,
+    ReadProtectedNote,
+    LoaderTooOldNote,
+    ReadWritten,
     Count
 };
 }  // namespace added

@@ -285,7 +285,10 @@ def update(port: PortLike, part_name: Union[str, Part], image: Union[Image, byte
     """
     the_part = part(part_name)
     job = _Job(port, the_part, check_rate, stop, on_step, lock=lock)
-    data = image.buffer(the_part.data_address) if isinstance(image, Image) else bytes(image)
+    # Parts programmed through their RAM loader see their flash at 0x08000000; boot-ROM parts count it from 0.
+    flash_base = 0x08000000 if the_part.update_path == 2 else 0
+    data = (image.buffer(the_part.data_address, flash_base, the_part.flash_size) if isinstance(image, Image)
+            else bytes(image))
     if not data:
         raise ValueError("the image is empty: nothing to program")
     if len(data) > the_part.flash_size:

@@ -29,7 +29,8 @@ TEST_F(Load, AnImageIntoTheDataArea) {
     EXPECT_TRUE(w.IsControlEnabled(IDC_RE_UPDATE));
     EXPECT_TRUE(std::regex_match(Pane(), std::regex("000 - Load File =>Pass   \\[\\d+\\.\\d{3}\"\\]\r\n"))) << Pane();
     EXPECT_EQ(w.LoadFolder(), FolderText(dir_.Path()));
-    EXPECT_EQ(lastRequest_.filters.size(), 3u) << "images, all files, recipes";
+    EXPECT_EQ(lastRequest_.filters.size(), 4u) << "images, all files, recipes, ELF executables";
+    EXPECT_EQ(lastRequest_.filters[3].pattern, u"*.elf;*.axf;*.out");
     EXPECT_EQ(lastRequest_.filters[0].label, u"Inter Hex/Binary (*.hex; *.bin)");
     EXPECT_TRUE(uit::CaptureToPng(w, Screenshot("main_window_loaded.png")));
 

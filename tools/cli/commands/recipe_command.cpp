@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/image/flash_base.h"
 #include "host/settings/settings_file.h"
 #include "platform/file_replace.h"
 #include "recipes/recipe_file.h"
@@ -121,7 +122,8 @@ int Make(const Arguments& args) {
     view.SetVerbosity(options.verbosity);
     kelpie::CodeBuffer buffer;
     std::vector<LoadRecord> loads;
-    if (!LoadImages(options.images, options.part->flashSize, options.allowOverlap, buffer, view, loads, error))
+    if (!LoadImages(options.images, options.part->flashSize, kelpie::FlashBaseOf(options.part->updatePath),
+                    options.allowOverlap, buffer, view, loads, error))
         return ErrorExit(error, kExitImage);
     if (buffer.Length() == 0)
         return ErrorExit(kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language), kExitImage);

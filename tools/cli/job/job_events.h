@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "kelpie_api.h"
 
 namespace cli {
 
@@ -32,6 +33,8 @@ struct PassResult {
     std::optional<uint32_t> blocksSent;
     std::optional<uint32_t> blocksSkipped;
     std::string stoppedIn;  // the operator's stop: the step the pass was in ("erase")
+    // Verify: the first range of the image whose flash differs; read: `data` holds the flash.
+    std::optional<KelpieFlashRange> differingRange;
 };
 
 class JobSink {
