@@ -122,7 +122,8 @@ int RunJob(Command command, const Arguments& args) {
 
     // With --json, standard output carries the document alone; with
     // --events, the events alone.
-    FILE* human = options.json || options.events ? stderr : stdout;
+    // With read -o -, standard output carries the flash alone.
+    FILE* human = options.json || options.events || (read && options.output == "-") ? stderr : stdout;
     const bool terminal = isatty(fileno(human)) == 1;
     const std::vector<std::string> labels =
         options.ports.size() > 1 ? options.ports : std::vector<std::string>{options.ports.front()};
