@@ -91,6 +91,29 @@ TEST_F(FlashVerbs, AnElfFileIsProgrammedAndVerified) {
     EXPECT_EQ(ParsedJson(differs.out)["runs"][0]["differsAt"].string, "0x0400-0x07FF");
 }
 
+// A recipe takes an ELF file as update does: placed by its own segments.
+TEST_F(FlashVerbs, ARecipeRunsAnElfFile) {
+#ifndef KELPIE_ARM_GCC
+    GTEST_SKIP() << "arm-none-eabi-gcc not installed";
+#endif
+    const std::string elf = BuildElf("app.elf", "  .a 0x08000040 : { KEEP(*(.a)) } :one\n");
+    ASSERT_FALSE(elf.empty());
+    const std::string recipe = dir_.File("door.json");
+    const Finished make = RunKelpie({"recipe", "make", "--name", "Door", "--version", "1", "-o", recipe, "-p", "RZ-510",
+                                     "--no-lock", elf});
+    ASSERT_EQ(make.ended.status, 0) << make.err;
+    EXPECT_NE(testsupport::ReadFile(recipe).find("\"own\""), std::string::npos) << testsupport::ReadFile(recipe);
+
+    sim::TargetConfig config;
+    config.part = "RZ-510";
+    sim::VirtualTarget& board = Start(config);
+    const Finished run = RunKelpie({"update", "--recipe", recipe, "-P", board.PortPath(), "--no-log"});
+    ASSERT_EQ(run.ended.status, 0) << run.out << run.err;
+    const Bytes flash = board.Flash();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(flash[0x40 + i], 0xA0 + i) << i;
+    EXPECT_EQ(flash[0x3F], 0xFF);
+}
+
 TEST_F(FlashVerbs, ElfFilesThatDoNotFitAreRefusedWithTheReason) {
 #ifndef KELPIE_ARM_GCC
     GTEST_SKIP() << "arm-none-eabi-gcc not installed";
