@@ -153,10 +153,13 @@ TEST_F(FlashVerbs, ReadGivesTheSavedFlashAndIsRefusedOnAProtectedChip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range.empty() ? "all of it" : c.range[1]);
         const std::string out = dir_.File("flash-" + std::to_string(c.count) + ".bin");
-        std::vector<std::string> args = {"read", "-p", "RZ-510", "-P", board.PortPath(), "--no-log", "-o", out};
+        std::vector<std::string> args = {"read", "-p", "RZ-510", "-P", board.PortPath(), "--no-log", "--json", "-o", out};
         args.insert(args.end(), c.range.begin(), c.range.end());
         const Finished run = RunKelpie(args);
         ASSERT_EQ(run.ended.status, 0) << run.err;
+        const Json doc = ParsedJson(run.out);
+        EXPECT_EQ(doc["runs"][0]["bytes"].Int(), c.count) << "the document says how much, the file holds it";
+        EXPECT_FALSE(doc["runs"][0].Has("data"));
         const std::string text = testsupport::ReadFile(out);
         const Bytes flash = board.Flash();
         const Bytes expected(flash.begin() + c.from, flash.begin() + c.from + c.count);

@@ -177,7 +177,8 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             result.portErrorText = kelpie::AddedTextFill(adapter ? kelpie::added::AdapterWentAway : kelpie::added::PortWentAway,
                                                          OutputLanguage(), {port});
         }
-        if ((portJob.kind == LibraryJob::Dump || portJob.kind == LibraryJob::Read) && result.code == ResultPass)
+        if (portJob.kind == LibraryJob::Read && result.code == ResultPass) result.flash = buffer;
+        if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         if (log) log->AfterPass({port, linkKind, startedMs, identity.found ? &identity : nullptr}, result);
         sink.End(result);

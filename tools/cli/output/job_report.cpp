@@ -104,6 +104,7 @@ json::Object RunJson(const std::string& port, const PassResult& r, kelpie::JobCo
     if (r.blocksSent) run.Int("blocksSent", *r.blocksSent);
     if (r.blocksSkipped) run.Int("blocksSkipped", *r.blocksSkipped);
     if (!r.stoppedIn.empty()) run.String("stoppedIn", r.stoppedIn);
+    if (!r.flash.empty()) run.Int("bytes", int64_t(r.flash.size()));
     if (r.differingRange) {
         char range[40];
         std::snprintf(range, sizeof range, "0x%04X-0x%04X", r.differingRange->start,
@@ -156,8 +157,8 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
 
     // What read brought: to the file, or to standard output when it is "-".
     if (report.command == "read" && !report.results.empty() && !report.results.front().empty() &&
-        !report.results.front().back().data.empty()) {
-        const std::vector<uint8_t>& data = report.results.front().back().data;
+        !report.results.front().back().flash.empty()) {
+        const std::vector<uint8_t>& data = report.results.front().back().flash;
         const bool toStdout = options.output == "-";
         FILE* file = toStdout ? stdout : platform::OpenFileUtf8(options.output, "wb");
         bool written = file && std::fwrite(data.data(), 1, data.size(), file) == data.size();
@@ -177,18 +178,8 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
     if (options.json) {
         std::vector<std::string> runs;
         for (size_t i = 0; i < report.results.size(); ++i)
-            for (const PassResult& r : report.results[i]) {
-                // The flash read went to its file; the document says how much.
-                if (report.command == "read") {
-                    PassResult shown = r;
-                    shown.data.clear();
-                    runs.push_back(RunJson(report.ports[i], shown, column, options.language)
-                                       .Int("bytes", uint32_t(r.data.size()))
-                                       .Text());
-                    continue;
-                }
+            for (const PassResult& r : report.results[i])
                 runs.push_back(RunJson(report.ports[i], r, column, options.language).Text());
-            }
         json::Object doc;
         doc.String("command", report.command).String("part", report.part);
         if (!report.imageJson.empty()) doc.Add("image", report.imageJson);
