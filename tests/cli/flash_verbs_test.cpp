@@ -218,6 +218,14 @@ TEST_F(FlashVerbs, ABootRomPartAnswersWhatItCannotDo) {
     }
     EXPECT_TRUE(board.Received().empty()) << "refused before a byte is sent";
 
+    // In Chinese, and as the events a sequencer follows.
+    const Finished zh = RunKelpie({"verify", "-p", "RZ-310", "-P", port, "--no-log", "--lang", "zh", image});
+    EXPECT_EQ(zh.ended.status, 22);
+    EXPECT_NE((zh.out + zh.err).find("Boot ROM 无法读回：不提供 verify"), std::string::npos) << zh.out << zh.err;
+    const Finished events = RunKelpie({"read", "-p", "RZ-310", "-P", port, "--no-log", "--events", "-o", dir_.File("y.bin")});
+    EXPECT_EQ(events.ended.status, 22);
+    EXPECT_NE(events.out.find("\"name\":\"ResultNotOffered\""), std::string::npos) << events.out;
+
     const Finished erase = RunKelpie({"erase", "-p", "RZ-310", "-P", port, "--no-log", "--no-lock"});
     ASSERT_EQ(erase.ended.status, 0) << erase.err;
     ASSERT_TRUE(SawPasses(board, 1));
