@@ -130,9 +130,17 @@ uint16_t EraseFlashFlow(JobContext& job, uint32_t start, uint32_t count) {
     ReportStep(job, KelpieStepErase);
     uint16_t pending = ResultPass;
     if (count == 0) {
-        // Clearing the protection takes all of the flash with it, whatever the
-        // protection was; the lock is then as for an update.
-        pending = LoaderClearProtect(job) == ResultPass ? uint16_t(ResultPass) : uint16_t(ResultEraseFailed);
+        // Page by page where the loader and the chip allow it, which leaves the
+        // option words alone; else by clearing the protection, which takes all
+        // of the flash with it whatever the protection was (and works with a
+        // loader of any age). The lock is then as for an update.
+        LoaderFeatures features;
+        const bool byPages = LoaderAskFeatures(job, features) == ResultPass &&
+                             (features.bits & LoaderFeaturePageErase) && !features.readProtected;
+        if (byPages)
+            pending = LoaderPageErase(job, kLoaderFlashBase, row->flashSize);
+        else
+            pending = LoaderClearProtect(job) == ResultPass ? uint16_t(ResultPass) : uint16_t(ResultEraseFailed);
         if (pending == ResultPass && (job.request->options[0] == 1 || AskToLock(job))) {
             ReportStep(job, KelpieStepLock);
             pending = LoaderSetProtect(job);

@@ -242,10 +242,11 @@ KELPIE_EXPORT int32_t KelpieReadFlash(JobRequest *job, uint32_t start, uint32_t 
  * parts: after the handshake and its lock question, the ROM's erase of whole
  * pages from address 0, so a range must start at 0 (else ResultNotOffered,
  * before a byte is sent). A part programmed through its RAM loader: the whole
- * flash by clearing the read protection (which erases all of it), then the
- * protection set again when options[0] is 1 or the lock question is answered
- * Yes; a range through the loader's page erase, refused with
- * ResultReadProtected on a protected chip. Returns 101 or the failing step's
+ * flash through the loader's page erase, or on a protected chip (or with a
+ * loader without page erase) by clearing the read protection, which erases
+ * all of it; then the protection set again when options[0] is 1 or the lock
+ * question is answered Yes. A range goes through the loader's page erase,
+ * refused with ResultReadProtected on a protected chip. Returns 101 or the failing step's
  * result (ResultEraseFailed for the erase itself). */
 KELPIE_EXPORT int32_t KelpieEraseFlash(JobRequest *job, uint32_t start, uint32_t count);
 

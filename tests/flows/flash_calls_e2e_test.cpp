@@ -91,9 +91,29 @@ TEST_P(FlashCalls, EraseLeavesTheFlashBlank) {
     EXPECT_EQ(target_->OptionWords()[0] & 0xFFFF, 0x5AA5u) << "left unprotected, as answered";
     EXPECT_EQ(boxes.Texts().size(), 1u);
 
-    // Pages: the ones the range touches, no more.
+    // An unprotected chip is erased page by page: its option words stay as they were.
     TearDown();
     config.protectedAtStart = false;
+    StartRz510(config);
+    const std::vector<uint32_t> words = target_->OptionWords();
+    job_.options[0] = 1;  // RD_PROT: locked afterwards, without a question
+    boxes.Clear();
+    ASSERT_EQ(KelpieEraseFlash(&job_, 0, 0) & 0xFFFF, ResultPass);
+    EXPECT_EQ(target_->Flash(), std::vector<uint8_t>(kRz510Flash, 0xFF));
+    EXPECT_EQ(target_->OptionWords()[1], words[1]);
+    EXPECT_NE(target_->OptionWords()[0] & 0xFFFF, 0x5AA5u) << "locked as RD_PROT asks";
+    EXPECT_TRUE(boxes.Texts().empty());
+    size_t pageErases = 0, clears = 0;
+    for (const sim::Event& e : target_->Events()) {
+        pageErases += e.kind == sim::EventKind::LoaderFrame && e.command == 0xE5;
+        clears += e.kind == sim::EventKind::LoaderFrame && e.command == 0xA5;
+    }
+    EXPECT_EQ(pageErases, 1u);
+    EXPECT_EQ(clears, 0u);
+
+    // Pages: the ones the range touches, no more.
+    TearDown();
+    job_.options[0] = 0;
     StartRz510(config);
     ASSERT_EQ(KelpieEraseFlash(&job_, kRz510Page + 10, kRz510Page) & 0xFFFF, ResultPass);
     const std::vector<uint8_t> flash = target_->Flash();

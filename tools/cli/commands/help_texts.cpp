@@ -73,9 +73,9 @@ const char* EraseUsage() {
            "\n"
            "Erases the whole flash, or the pages covering START up to END: through the\n"
            "boot ROM's erase (whole pages from address 0, so a range starts at 0) or the\n"
-           "RAM loader's page erase (a range on a chip without read protection; the whole\n"
-           "flash clears the protection with it). The lock question is asked as update\n"
-           "asks it; --lock or --no-lock answer it.\n"
+           "RAM loader's page erase (a range on a chip without read protection; a\n"
+           "protected chip is erased whole by clearing its protection). The lock question\n"
+           "is asked as update asks it; --lock or --no-lock answer it.\n"
            "\n"
            KELPIE_BOARD_OPTIONS
            "  --range START:END     erase only the pages of this range\n"
