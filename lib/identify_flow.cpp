@@ -14,8 +14,6 @@
 namespace kelpie {
 namespace {
 
-constexpr uint32_t kLoaderBootRomRate = 9600;
-
 // The fastest clock the part runs at, or any boot-ROM part when none is named.
 uint32_t FastestClock(const PartRecord* row) {
     uint32_t fastest = 0;

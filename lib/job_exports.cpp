@@ -96,3 +96,17 @@ extern "C" KELPIE_EXPORT uint32_t KelpieLinkQuietMs(const JobRequest* job) {
     const std::shared_ptr<kelpie::JobContext> context = kelpie::FindJob(job);
     return context && context->running.load() ? kelpie::LinkQuietMs(context->link) : 0;
 }
+
+extern "C" KELPIE_EXPORT int32_t KelpieVerifyFlash(JobRequest* job, const KelpieFlashRange* ranges, int32_t rangeCount,
+                                                   int32_t* differing) {
+    if (differing) *differing = -1;
+    return RunJob(job, [&](kelpie::JobContext& j) { return kelpie::VerifyFlashFlow(j, ranges, rangeCount, differing); });
+}
+
+extern "C" KELPIE_EXPORT int32_t KelpieReadFlash(JobRequest* job, uint32_t start, uint32_t count) {
+    return RunJob(job, [&](kelpie::JobContext& j) { return kelpie::ReadFlashFlow(j, start, count); });
+}
+
+extern "C" KELPIE_EXPORT int32_t KelpieEraseFlash(JobRequest* job, uint32_t start, uint32_t count) {
+    return RunJob(job, [&](kelpie::JobContext& j) { return kelpie::EraseFlashFlow(j, start, count); });
+}

@@ -9,6 +9,7 @@
 #include "lib/job_context.h"
 #include "lib/program_tally.h"
 #include "lib/loader_reply.h"
+#include "lib/loader/loader_image.h"
 
 namespace kelpie {
 
@@ -53,5 +54,8 @@ uint32_t LoaderCrc32(const uint8_t* bytes, uint32_t count);
 // Downloads the part's loader image into the target's RAM: 101, 102 (no
 // image; link untouched) or 111 (link closed).
 uint16_t LoaderLoadRam(JobContext& job);
+// The same with the image given: the one the part's row names, or in a test
+// a loader of an older build.
+uint16_t LoaderLoadRamImage(JobContext& job, const LoaderImage& image);
 
 }  // namespace kelpie

@@ -24,7 +24,11 @@ uint16_t LoaderLoadRam(JobContext& job) {
     const PartRecord* row = CatalogueRow(job.request->partIndex);
     const LoaderImage* image = row ? FindLoaderImage(row->loaderResourceId & 0xFFFF) : nullptr;
     if (!image) return ResultComOpenFailed;
+    return LoaderLoadRamImage(job, *image);
+}
 
+uint16_t LoaderLoadRamImage(JobContext& job, const LoaderImage& loader) {
+    const LoaderImage* image = &loader;
     uint8_t start[17] = {};
     LoaderFrameHead(start, 17, LoaderCmdRamWrite);
     PutBigEndian32(start + 8, kLoaderRamBase);

@@ -11,12 +11,8 @@
 #include "lib/step_report.h"
 
 namespace kelpie {
-namespace {
 
-constexpr uint32_t kBootRomRate = 9600;
-
-// Ping, raise the rate, download the loader: the start of every pass.
-uint16_t StartLoader(JobContext& job) {
+uint16_t LoaderStart(JobContext& job) {
     ReportStep(job, KelpieStepHandshake);
     uint16_t r = LoaderPing(job);
     if (r == ResultPass) NoteLoaderIdentity(job);
@@ -30,6 +26,8 @@ uint16_t StartLoader(JobContext& job) {
     }
     return r;
 }
+
+namespace {
 
 // What the third pass does once the loader runs; returns the pending result.
 uint16_t ProgramPass(JobContext& job, const PartRecord& row, bool verify, ProgramTally* tally) {
@@ -58,24 +56,24 @@ uint16_t ProgramPass(JobContext& job, const PartRecord& row, bool verify, Progra
 uint16_t LoaderUpdate(JobContext& job, bool verify, ProgramTally* tally) {
     const PartRecord* row = CatalogueRow(job.request->partIndex);
     if (!row) return ResultDeviceId;
-    job.request->checkRate = int32_t(kBootRomRate);  // every restart brings the boot ROM back to this rate
-    if (LinkOpen(job.link, 500, kBootRomRate) != StepDone) return ResultNoDevice;
+    job.request->checkRate = int32_t(kLoaderBootRomRate);  // every restart brings the boot ROM back to this rate
+    if (LinkOpen(job.link, 500, kLoaderBootRomRate) != StepDone) return ResultNoDevice;
 
     uint16_t pending = ResultPass;
-    uint16_t r = StartLoader(job);
+    uint16_t r = LoaderStart(job);
     if (r != ResultPass) return r;
     pending = LoaderSetProtect(job);
     if (pending == ResultPass) {
         r = LoaderReset(job);
         if (r != ResultPass) return r;
-        r = StartLoader(job);
+        r = LoaderStart(job);
         if (r != ResultPass) return r;
         pending = LoaderClearProtect(job);
     }
     if (pending == ResultPass) {
         r = LoaderReset(job);
         if (r != ResultPass) return r;
-        r = StartLoader(job);
+        r = LoaderStart(job);
         if (r != ResultPass) return r;
         pending = ProgramPass(job, *row, verify, tally);
     }

@@ -52,8 +52,9 @@ uint64_t ErasedBytes(const JobRequest* job) {
     return row ? uint64_t(ErasePageCount(job)) * row->pageSize : 0;
 }
 
-uint16_t RomErase(JobContext& job) {
-    const uint32_t pages = ErasePageCount(job.request);
+uint16_t RomErase(JobContext& job) { return RomErasePages(job, ErasePageCount(job.request)); }
+
+uint16_t RomErasePages(JobContext& job, uint32_t pages) {
     const uint8_t parameters[5] = {uint8_t(pages & 0xFF), uint8_t((pages >> 8) & 0xFF), 0, 0, 0};
     return CommandWithReply(job, CmdErase, parameters, 40);
 }

@@ -45,6 +45,8 @@ constexpr uint16_t kAckLinkGone = 0x100;
 uint16_t RomAwaitAck(JobContext& job, uint32_t pauseMs);
 
 uint16_t RomErase(JobContext& job);
+// The erase of `pages` pages from address 0.
+uint16_t RomErasePages(JobContext& job, uint32_t pages);
 uint16_t RomResetConfig(JobContext& job);
 uint16_t RomRelock(JobContext& job);
 // Programs the job's image in 2048-byte blocks, each checked by the target.

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "\"\"\"Made by texts_for_python from the program's own texts: do not edit.\"\"\"\n\n");
     std::fprintf(out, "# code: (name, (update English, update Chinese), (dump English, dump Chinese))\nRESULTS = {\n");
     const int codes[] = {ResultCloseFailed, 101, 102, 103, 104, 105, 106, 107, 108, 109,
-                         110, 111, 112, 113, 114, 115, 116, 117, 118, 119};
+                         110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123};
     for (int code : codes) {
         std::string row = "    " + std::to_string(code) + ": (" + Literal(kelpie::ResultName(code)) + ", ";
         for (kelpie::JobColumn column : {kelpie::JobColumn::Update, kelpie::JobColumn::Dump})

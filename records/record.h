@@ -25,7 +25,7 @@ struct Record {
     int64_t durationMs = 0;
     std::string station;
     std::string frontEnd;       // "kelpie" or "Kelpie_AP"
-    std::string command;        // "update", "dump" or "info"
+    std::string command;        // "update", "dump", "info", "verify", "read" or "erase"
     std::string port;
     std::string linkKind;       // "COM", "VB40" or "VB60"
     std::string part;

@@ -57,7 +57,19 @@ enum {
     /* Refused before a byte was sent: a call of the same JobRequest is running,
      * or a running job of another request holds the port or adapter. Never
      * seen by a caller that runs one job at a time. */
-    ResultBusy = 119
+    ResultBusy = 119,
+    /* The flash calls below (KelpieVerifyFlash, KelpieReadFlash, KelpieEraseFlash):
+     * the part's boot ROM cannot do this (it has no read-back, or erases only
+     * from address 0); refused before a byte is sent. */
+    ResultNotOffered = 120,
+    /* The chip's read protection is set: its flash is not read, checked or
+     * erased page by page (a whole erase clears it). */
+    ResultReadProtected = 121,
+    /* The RAM loader running on the target refused a command it does not
+     * know: a loader older than this library. */
+    ResultLoaderTooOld = 122,
+    /* Reading the flash (or its CRC) failed on the link. */
+    ResultReadFailed = 123
 };
 
 typedef struct JobRequest {
@@ -191,6 +203,52 @@ typedef struct KelpieUpdateOptions {
  * before anything is sent, when options is NULL, its size is smaller than
  * the size and flags fields or it sets a flag this library does not know. */
 KELPIE_EXPORT int32_t KelpieUpdate(JobRequest *job, KelpieUpdateOptions *options);
+
+/* A stretch of the flash: `count` bytes from `start`, both counted from the
+ * flash's first byte (the code buffer's offset 0). */
+typedef struct KelpieFlashRange {
+    uint32_t start;
+    uint32_t count;
+} KelpieFlashRange;
+
+/* The flash calls: what a bench engineer does beside programming. They read
+ * linkKind, comHandle, checkRate, baudRate, partIndex, options[0] (erase
+ * only), buffer, bufferSize, progress and stopFlag as UpdateMCU does, change
+ * nothing the call is not for, and leave the four calls' exchanges as they
+ * are. On a part programmed through its RAM loader each starts the loader
+ * once (ping, rate, download), asks it what it can do, does its work and
+ * restarts the target; a loader that does not know a command ends the call
+ * with ResultLoaderTooOld before it is sent. A range outside the part's flash
+ * or outside bufferSize is refused with ResultReadFailed (verify, read) or
+ * ResultEraseFailed (erase) before a byte is sent. */
+
+/* Checks the flash against the image in buffer without changing it: for each
+ * range, the CRC-32 (zip's) the loader computes of the flash against that of
+ * the buffer's bytes at the same offsets. Returns 101 when all agree,
+ * ResultVerifyFailed with *differing set to the first range that does not
+ * (-1 otherwise), ResultReadProtected, ResultReadFailed, ResultLoaderTooOld;
+ * ResultNotOffered for a part programmed through its boot ROM, whose ROM has
+ * no read-back. */
+KELPIE_EXPORT int32_t KelpieVerifyFlash(JobRequest *job, const KelpieFlashRange *ranges, int32_t rangeCount,
+                                        int32_t *differing);
+
+/* Reads `count` bytes of the flash from `start` into buffer (bufferSize at
+ * least count); the progress cell counts the percent read. Returns 101,
+ * ResultReadProtected (nothing read), ResultReadFailed, ResultLoaderTooOld,
+ * ResultStopped; ResultNotOffered for a part programmed through its boot ROM. */
+KELPIE_EXPORT int32_t KelpieReadFlash(JobRequest *job, uint32_t start, uint32_t count);
+
+/* Erases the whole flash (count 0) or the pages covering a range. Boot-ROM
+ * parts: after the handshake and its lock question, the ROM's erase of whole
+ * pages from address 0, so a range must start at 0 (else ResultNotOffered,
+ * before a byte is sent). A part programmed through its RAM loader: the whole
+ * flash through the loader's page erase, or on a protected chip (or with a
+ * loader without page erase) by clearing the read protection, which erases
+ * all of it; then the protection set again when options[0] is 1 or the lock
+ * question is answered Yes. A range goes through the loader's page erase,
+ * refused with ResultReadProtected on a protected chip. Returns 101 or the failing step's
+ * result (ResultEraseFailed for the erase itself). */
+KELPIE_EXPORT int32_t KelpieEraseFlash(JobRequest *job, uint32_t start, uint32_t count);
 
 /* Message boxes the library shows (the lock question and a few short notes).
  * style 0x00: OK only; 0x24: Yes/No with a question icon.

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "host/image/check_sum.h"
+#include "host/image/elf_refusal_text.h"
+#include "host/image/flash_base.h"
 #include "host/image/hex_refusal_text.h"
 #include "host/image/image_file.h"
 #include "host/image/load_result.h"
@@ -584,7 +586,8 @@ void CKelpie_APDlg::OnBnClickedLoad() {
     ui::OpenFileRequest request;
     request.filters = {{u"Inter Hex/Binary (*.hex; *.bin)", u"*.hex;*.bin"},
                        {u"All Files (*.*)", u"*.*"},
-                       {std::u16string(RecipeWindowTextOf(recipe_text::FilterRecipes, language_)), u"*.json"}};
+                       {std::u16string(RecipeWindowTextOf(recipe_text::FilterRecipes, language_)), u"*.json"},
+                       {std::u16string(AddedTextOf(added::FilterElf, language_)), u"*.elf;*.axf;*.out"}};
     // Nothing loaded yet: the user's home, not the folder the program works in
     // (the settings folder, for the library's sake).
     request.initialFolder = loadFilePath_.empty() ? platform::Utf8ToUtf16(HomeFolder()) : loadFilePath_;
@@ -605,7 +608,8 @@ void CKelpie_APDlg::OnBnClickedLoad() {
     // Edits made in the hex view are part of what a merge keeps.
     TakeEdits();
     const PartInfo* row = SelectedPart();
-    const LoadResult result = buffer_.Load(path, area, row ? row->flashSize : 0);
+    const LoadResult result =
+        buffer_.Load(path, area, row ? row->flashSize : 0, row ? FlashBaseOf(row->updatePath) : 0);
     if (result == LoadResult::Pass) {
         hexView_.SetData(buffer_.Bytes().data(), buffer_.Length());
         ShowBufferInfo();
@@ -613,12 +617,15 @@ void CKelpie_APDlg::OnBnClickedLoad() {
         if (!PartUsesLoader()) EnableJobButton(IDC_RE_UPDATE, true);
     }
     AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
-    if (result == LoadResult::BadHexFile) ShowHexRefusal(path);
+    ShowFileRefusal(result, path);
 }
 
-void CKelpie_APDlg::ShowHexRefusal(const std::string& path) {
-    ui::MessageBox(platform::Utf8ToUtf16(path) + u"\n" + HexRefusalText(buffer_.LastHexRefusal(), language_),
-                   ui::MB_OK, std::u16string(LoadResultText(LoadResult::BadHexFile, language_)), this);
+void CKelpie_APDlg::ShowFileRefusal(LoadResult result, const std::string& path) {
+    if (result != LoadResult::BadHexFile && result != LoadResult::BadElfFile) return;
+    const std::u16string why = result == LoadResult::BadHexFile ? HexRefusalText(buffer_.LastHexRefusal(), language_)
+                                                                 : ElfRefusalText(buffer_.LastElfRefusal(), language_);
+    ui::MessageBox(platform::Utf8ToUtf16(path) + u"\n" + why, ui::MB_OK,
+                   std::u16string(LoadResultText(result, language_)), this);
 }
 
 }  // namespace kelpie
@@ -679,13 +686,13 @@ LoadResult CKelpie_APDlg::ReloadCode() {
     AppendMessage(NextHeader(LoadOperationTextEntry(LoadMode::Reload)));
     TakeEdits();
     const PartInfo* row = SelectedPart();
-    const LoadResult result = buffer_.Reload(row ? row->flashSize : 0);
+    const LoadResult result = buffer_.Reload(row ? row->flashSize : 0, row ? FlashBaseOf(row->updatePath) : 0);
     if (result == LoadResult::Pass) {
         hexView_.SetData(buffer_.Bytes().data(), buffer_.Length());
         ShowBufferInfo();
     }
     AppendMessage(std::u16string(LoadResultText(result, language_)) + ElapsedText(start));
-    if (result == LoadResult::BadHexFile) ShowHexRefusal(buffer_.LastFilePath());
+    ShowFileRefusal(result, buffer_.LastFilePath());
     return result;
 }
 

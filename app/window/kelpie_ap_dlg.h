@@ -154,7 +154,8 @@ private:
     void ShowBufferInfo();
     void ShowEditedSums();
     // A broken HEX file: where and why, in a box the user must answer.
-    void ShowHexRefusal(const std::string& path);
+    // A HEX or ELF file refused as a whole: where and why, in a box of its own.
+    void ShowFileRefusal(LoadResult result, const std::string& path);
     void ClearBufferInfo();
     bool PartUsesLoader() const;
     void StartOrStop(JobKind kind);

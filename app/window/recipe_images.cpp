@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/window/recipe_plan.h"
+#include "host/image/elf_refusal_text.h"
 #include "host/image/hex_refusal_text.h"
 #include "host/image/image_file.h"
 #include "host/image/intel_hex.h"
@@ -45,16 +46,17 @@ std::string Range(uint64_t from, uint64_t to) {
 }  // namespace
 
 bool LoadRecipeImages(const std::string& recipePath, const recipes::Recipe& recipe, uint32_t flashSize,
-                      int32_t language, CodeBuffer& buffer, std::u16string& why) {
+                      uint32_t flashBase, int32_t language, CodeBuffer& buffer, std::u16string& why) {
     using namespace recipe_text;
     CodeBuffer staged;
     for (size_t i = 0; i < recipe.images.size(); ++i) {
         const recipes::RecipeImage& image = recipe.images[i];
         const std::string path = recipes::ImagePath(recipePath, image);
-        const bool hex = IsIntelHexExtension(UpperExtension(path));
+        const bool elf = FileStartsAsElf(path);
+        const bool hex = !elf && IsIntelHexExtension(UpperExtension(path));
         const bool own = IsOwn(image.at);
         uint32_t offset = 0;
-        if (own && !hex) {
+        if (own && !hex && !elf) {
             why = RecipeWindowTextFill(OwnNeedsHex, language, {image.file});
             return false;
         }
@@ -77,11 +79,13 @@ bool LoadRecipeImages(const std::string& recipePath, const recipes::Recipe& reci
             }
             if (own && layout.anyData) offset = uint32_t(layout.lowest);
         }
-        const LoadResult result = staged.Load(path, InsertArea{offset, i == 0}, flashSize);
+        const LoadResult result = staged.Load(path, InsertArea{offset, i == 0}, flashSize, flashBase);
         if (result != LoadResult::Pass) {
             std::u16string detail(LoadResultText(result, language));
             if (result == LoadResult::BadHexFile)
                 detail += u" (" + HexRefusalText(staged.LastHexRefusal(), language) + u")";
+            if (result == LoadResult::BadElfFile)
+                detail += u" (" + ElfRefusalText(staged.LastElfRefusal(), language) + u")";
             why = RecipeWindowTextFill(ImageNotLoaded, language, {image.file, platform::Utf16ToUtf8(detail)});
             return false;
         }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/image/flash_base.h"
 #include "app/window/rate_lists.h"
 #include "host/settings/settings_file.h"
 #include "host/texts/recipe_window_text.h"
@@ -192,7 +193,7 @@ std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStatio
         !problems.empty())
         return refuse(RecipeWindowTextFill(ImagesChanged, lang, {Joined(problems, "\n")}));
     std::u16string imageWhy;
-    if (!LoadRecipeImages(path, r, row.flashSize, lang, plan.images, imageWhy)) return refuse(imageWhy);
+    if (!LoadRecipeImages(path, r, row.flashSize, FlashBaseOf(row.updatePath), lang, plan.images, imageWhy)) return refuse(imageWhy);
     plan.hash = recipes::RecipeHash(r);
     return plan;
 }

@@ -42,7 +42,8 @@ std::optional<RecipePlan> PlanRecipe(const std::string& path, const RecipeStatio
 
 // The images into `buffer` as the recipe places them, the first clearing it;
 // false with the reason in `why` (without the recipe's name).
+// An ELF file's segments go to their own addresses, counted from flashBase.
 bool LoadRecipeImages(const std::string& recipePath, const recipes::Recipe& recipe, uint32_t flashSize,
-                      int32_t language, CodeBuffer& buffer, std::u16string& why);
+                      uint32_t flashBase, int32_t language, CodeBuffer& buffer, std::u16string& why);
 
 }  // namespace kelpie

@@ -13,12 +13,13 @@ namespace kelpie {
 
 uint16_t CodeBuffer::CheckSum() const { return kelpie::CheckSum(bytes_); }
 
-LoadResult CodeBuffer::Load(const std::string& path, const std::optional<InsertArea>& area, uint32_t flashSize) {
+LoadResult CodeBuffer::Load(const std::string& path, const std::optional<InsertArea>& area, uint32_t flashSize,
+                            uint32_t flashBase) {
     if (!area) return LoadResult::Cancel;
-    return LoadFile(path, UpperExtension(path), *area, flashSize);
+    return LoadFile(path, UpperExtension(path), *area, flashSize, flashBase);
 }
 
-LoadResult CodeBuffer::Reload(uint32_t flashSize) {
+LoadResult CodeBuffer::Reload(uint32_t flashSize, uint32_t flashBase) {
     if (lastFilePath_.empty()) return LoadResult::OpenFileError;
     InsertArea area = lastArea_;
     // A buffer of one file is that file: reloading it must not keep bytes of the
@@ -27,21 +28,25 @@ LoadResult CodeBuffer::Reload(uint32_t flashSize) {
     const std::string path = lastFilePath_;
     const std::string extension = lastFileExt_;
     reloading_ = true;
-    const LoadResult result = LoadFile(path, extension, area, flashSize);
+    const LoadResult result = LoadFile(path, extension, area, flashSize, flashBase);
     reloading_ = false;
     return result;
 }
 
-LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& upperExtension, const InsertArea& area,
-                                uint32_t flashSize) try {
+LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& upperExtension, const InsertArea& placed,
+                                uint32_t flashSize, uint32_t flashBase) try {
     hexRefusal_ = {};
+    elfRefusal_ = {};
+    InsertArea area = placed;
+    const bool isElf = FileStartsAsElf(path);
+    const bool isHex = !isElf && IsIntelHexExtension(upperExtension);
     const uint32_t room = RoomAt(area.insertOffset, flashSize);
-    const bool isHex = IsIntelHexExtension(upperExtension);
 
-    // A raw file longer than the room is refused before it is read; HEX text has
-    // no such bound, its image is checked instead.
+    // A raw file longer than the room is refused before it is read; HEX text and
+    // an ELF file (symbols, debug information) have no such bound, their image is
+    // checked instead.
     std::vector<uint8_t> image;
-    switch (ReadWholeFile(path, isHex ? std::numeric_limits<std::size_t>::max() : room, image)) {
+    switch (ReadWholeFile(path, isHex || isElf ? std::numeric_limits<std::size_t>::max() : room, image)) {
         case FileReadResult::Ok:
             break;
         case FileReadResult::OpenFailed:
@@ -49,7 +54,12 @@ LoadResult CodeBuffer::LoadFile(const std::string& path, const std::string& uppe
         case FileReadResult::TooLarge:
             return LoadResult::FileTooLarge;
     }
-    if (isHex) {
+    if (isElf) {
+        ElfImage elf;
+        if (ReadElfImage(image, flashBase, flashSize, elf, &elfRefusal_) != ElfResult::Ok) return LoadResult::BadElfFile;
+        area.insertOffset = elf.offset;
+        image.swap(elf.bytes);
+    } else if (isHex) {
         switch (ParseIntelHex(image, room, &hexRefusal_)) {
             case HexResult::Ok:
                 break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/image/buffer_state.h"
+#include "host/image/elf_image.h"
 #include "host/image/intel_hex.h"
 #include "host/image/load_result.h"
 
@@ -56,18 +57,23 @@ public:
     const std::vector<LoadedFile>& Files() const { return files_; }
     // Why the last load ended in BadHexFile, and at which line.
     const HexRefusal& LastHexRefusal() const { return hexRefusal_; }
+    // Why the last load ended in BadElfFile.
+    const ElfRefusal& LastElfRefusal() const { return elfRefusal_; }
 
     // Loads the file at `path` (UTF-8) where `area` says; no area means the
-    // insert-area dialog was cancelled. Files ending in ".hex" (any case) are
-    // read as Intel HEX, all others as raw bytes; a broken HEX file is refused as
-    // a whole. Anything but Pass leaves the buffer, its state, its display and the
-    // remembered file exactly as they were.
-    LoadResult Load(const std::string& path, const std::optional<InsertArea>& area, uint32_t flashSize);
+    // insert-area dialog was cancelled. A file that starts as an ELF file does
+    // is read as one, whatever its name: its segments go to their own addresses,
+    // counted from flashBase (the area's offset does not move them). Other files
+    // ending in ".hex" (any case) are read as Intel HEX, all others as raw bytes;
+    // a broken HEX or ELF file is refused as a whole. Anything but Pass leaves the
+    // buffer, its state, its display and the remembered file exactly as they were.
+    LoadResult Load(const std::string& path, const std::optional<InsertArea>& area, uint32_t flashSize,
+                    uint32_t flashBase = 0);
 
     // Loads the last file again at the place it went last time, without asking.
     // A buffer holding that one file is replaced and stays OneFile; a mixed buffer
     // takes the new image over its old bytes and stays MixedFile.
-    LoadResult Reload(uint32_t flashSize);
+    LoadResult Reload(uint32_t flashSize, uint32_t flashBase = 0);
 
     // Program start and a change of part: nothing loaded, nothing shown, nothing remembered.
     void Clear();
@@ -78,7 +84,7 @@ public:
 
 private:
     LoadResult LoadFile(const std::string& path, const std::string& upperExtension, const InsertArea& area,
-                        uint32_t flashSize);
+                        uint32_t flashSize, uint32_t flashBase);
 
     std::vector<uint8_t> bytes_;
     BufferState state_ = BufferState::Empty;
@@ -87,6 +93,7 @@ private:
     std::string lastFileExt_;
     InsertArea lastArea_;  // where the last file went, for a reload
     HexRefusal hexRefusal_;
+    ElfRefusal elfRefusal_;
     std::vector<LoadedFile> files_;
     bool reloading_ = false;
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <new>
 
+#include "host/image/elf_image.h"
 #include "platform/utf.h"
 
 namespace kelpie {
@@ -50,6 +51,16 @@ FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std:
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     content = std::move(bytes);
     return FileReadResult::Ok;
+}
+
+bool FileStartsAsElf(const std::string& path) {
+    const std::filesystem::path file = platform::PathFromUtf8(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || ec) return false;
+    std::ifstream in(file, std::ios::binary);
+    uint8_t head[4] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    return LooksLikeElf(head);
 }
 
 std::string UpperExtension(std::string_view path) {

@@ -21,6 +21,10 @@ enum class FileReadResult : uint8_t {
 // an oversized file from being read at all.
 FileReadResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& content);
 
+// True when the file's first bytes are the ELF identification; false for a
+// file that is shorter, unreadable or no plain file.
+bool FileStartsAsElf(const std::string& path);
+
 // The text after the last dot of the file name, upper-cased (ASCII letters);
 // empty when the name has no dot. Dots in folder names do not count.
 std::string UpperExtension(std::string_view path);

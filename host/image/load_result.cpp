@@ -17,6 +17,7 @@ constexpr Text kResultTexts[] = {
     {41, u"Open file error", u"开启文件错误"},
     {42, u"File is too large !", u"文件太大了"},
     {-1, u"HEX file error", u"HEX 文件错误"},
+    {-1, u"ELF file error", u"ELF 文件错误"},
 };
 
 constexpr Text kOperationTexts[] = {

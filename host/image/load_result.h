@@ -12,6 +12,7 @@ enum class LoadResult : uint8_t {
     OpenFileError = 2,  // the file could not be opened or read
     FileTooLarge = 3,   // the image would not end within the part's flash
     BadHexFile = 4,     // a broken HEX file, refused as a whole; the code buffer says where and why
+    BadElfFile = 5,     // an ELF file that does not make an image of the part's flash; the code buffer says why
 };
 
 enum class LoadMode : uint8_t {

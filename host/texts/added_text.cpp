@@ -90,6 +90,16 @@ const char16_t* const AddedText[added::Count] = {
     u"serial number %1\0序列号 %1",
     u"%1 to %2\0%1 至 %2",
     u"multiples of %1 from %2\0%2 之间 %1 的倍数",
+    u"ELF executables (*.elf; *.axf; *.out)\0ELF 可执行文件 (*.elf; *.axf; *.out)",
+    u"Verify\0校验",
+    u"Read Flash\0读取闪存",
+    u"Erase\0擦除",
+    u"differs at range %1\0范围 %1 与映像不同",
+    u"%1 is programmed through its boot ROM, which has no read-back: %2 is not offered\0%1 通过 Boot ROM 烧录，Boot ROM 无法读回：不提供 %2",
+    u"%1's boot ROM erases whole pages from address 0 only: a range must start at 0\0%1 的 Boot ROM 只能从地址 0 起按整页擦除：范围必须从 0 开始",
+    u"the chip's read protection is set: its flash is not read, checked or erased page by page (a whole kelpie erase clears it, and the flash with it)\0芯片已设读保护：闪存不可读取、校验或按页擦除（整片 kelpie erase 可解除读保护，同时擦除闪存）",
+    u"the loader on the chip does not know this command: it is older than this kelpie\0芯片上的加载程序不认识此命令：它比本 kelpie 旧",
+    u"%1 bytes of flash from 0x%2 written to %3\0已将从 0x%2 起的 %1 字节闪存写入 %3",
 };
 
 std::u16string_view AddedTextOf(int32_t entry, int32_t language) {

@@ -96,6 +96,16 @@ enum Entry : int32_t {
     SerialNumberGiven,
     RateSpan,
     RateMultiples,
+    FilterElf,
+    OperationVerify,
+    OperationRead,
+    OperationErase,
+    DiffersAtRange,
+    NoReadBack,
+    EraseFromZeroOnly,
+    ReadProtectedNote,
+    LoaderTooOldNote,
+    ReadWritten,
     Count
 };
 }  // namespace added

@@ -21,7 +21,7 @@ const char16_t* const RecipeWindowText[recipe_text::Count] = {
     u"its images are not the files it was made with:\n%1\0其映像文件不是制作配方时的文件：\n%1",
     u"image %1: %2\0映像 %1：%2",
     u"image %1: \"%2\" is no place in the code buffer (0x followed by hex digits, or own)\0映像 %1：“%2”不是代码缓冲区中的位置（应为 0x 加十六进制数，或 own）",
-    u"image %1: only an Intel HEX file (.hex) has addresses of its own\0映像 %1：只有 Intel HEX 文件 (.hex) 才有自己的地址",
+    u"image %1: only an Intel HEX file (.hex) or an ELF file has addresses of its own\0映像 %1：只有 Intel HEX 文件 (.hex) 或 ELF 文件才有自己的地址",
     u"image %1: lines %2 and %3 both give %4, and the recipe does not allow overlaps\0映像 %1：第 %2 行与第 %3 行给出相同的地址 %4，而配方不允许重叠",
     u"it is not signed, and this station runs signed recipes only ([Recipe] Unsigned=refuse in %1)\0它没有签名，而本工位只运行已签名的配方（%1 中的 [Recipe] Unsigned=refuse）",
     u"its signature does not hold: it was changed after it was signed\0其签名不成立：签名之后配方被改动过",

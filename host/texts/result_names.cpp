@@ -26,6 +26,10 @@ std::string ResultName(int32_t code) {
         case ResultOldBoot: return "ResultOldBoot";
         case ResultVerifyFailed: return "ResultVerifyFailed";
         case ResultBusy: return "ResultBusy";
+        case ResultNotOffered: return "ResultNotOffered";
+        case ResultReadProtected: return "ResultReadProtected";
+        case ResultLoaderTooOld: return "ResultLoaderTooOld";
+        case ResultReadFailed: return "ResultReadFailed";
         default: return "Result" + std::to_string(code & 0xFFFF);
     }
 }

@@ -47,6 +47,10 @@ std::u16string ResultTextAlways(int32_t code, JobColumn column, int32_t language
         case ResultComOpenFailed: return std::u16string(UiTextOf(text::OpenComError, language));
         case ResultOldBoot: return english ? u"Boot code too old" : u"启动代码版本过旧";
         case ResultBusy: return english ? u"In use by another job" : u"正被另一任务使用";
+        case ResultNotOffered: return english ? u"Not offered by this part's boot ROM" : u"该芯片的 Boot ROM 不提供此功能";
+        case ResultReadProtected: return english ? u"Read protected" : u"芯片已读保护";
+        case ResultLoaderTooOld: return english ? u"Loader too old for this command" : u"加载程序版本过旧，不支持此命令";
+        case ResultReadFailed: return english ? u"Read error" : u"读取错误";
         default: break;
     }
     std::u16string number;

@@ -65,7 +65,7 @@ _kelpie() {
   command=${COMP_WORDS[1]}
 
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "parts ports info dump update hex2bin log recipe --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "parts ports info dump update verify read erase hex2bin log recipe --help --version" -- "$cur"))
     return
   fi
 
@@ -80,7 +80,7 @@ _kelpie() {
     --serial-format) COMPREPLY=($(compgen -W "u32le u32be ascii: hex:" -- "$cur")); return ;;
     --result) COMPREPLY=($(compgen -W "pass fail" -- "$cur")); return ;;
     -o|--output|--log|--recipe|--key) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    --wait|--station|--serial-number|--serial-address|--since|--until|--serial|--limit|--name|--version)
+    --wait|--station|--range|--serial-number|--serial-address|--since|--until|--serial|--limit|--name|--version)
       return ;;
   esac
 
@@ -96,6 +96,9 @@ _kelpie() {
       options="$common $job --recipe -b --baud --option --no-option --erase-by-file-size --external-rstn-cold-reset
                --lock --no-lock --repeat --stop-on-fail --no-verify --all-blocks --allow-overlap
                --serial-number --serial-address --serial-format --serial-overwrite" ;;
+    verify) options="$common $job -b --baud --allow-overlap" ;;
+    read) options="$common $job -b --baud --output --range" ;;
+    erase) options="$common $job -b --baud --range --option --no-option --lock --no-lock" ;;
     hex2bin) options="--part --output --lang --json --help -q --quiet --allow-overlap" ;;
     recipe)
       if [ "$COMP_CWORD" -eq 2 ]; then
@@ -121,7 +124,7 @@ _kelpie() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
-  elif [ "$command" = update ] || [ "$command" = hex2bin ] || [ "$command" = recipe ]; then
+  elif [ "$command" = update ] || [ "$command" = verify ] || [ "$command" = hex2bin ] || [ "$command" = recipe ]; then
     COMPREPLY=($(compgen -f -- "$cur"))
   fi
 }

@@ -1,5 +1,5 @@
-"""Images for a job: bytes placed in the code buffer, from binary or Intel HEX
-files or from bytes. Bytes nobody placed are 0xFF, as in an erased flash.
+"""Images for a job: bytes placed in the code buffer, from binary, Intel HEX or
+ELF files or from bytes. Bytes nobody placed are 0xFF, as in an erased flash.
 
 An image is a list of runs (an address and its bytes), later runs laid over
 earlier ones: a 20 MB image costs 20 MB, not an object per byte."""
@@ -8,6 +8,7 @@ from __future__ import annotations
 
 import os
 import stat
+import struct
 from pathlib import Path
 from typing import Union
 
@@ -23,7 +24,46 @@ Run = tuple[int, bytes]
 
 
 class ImageError(ValueError):
-    """An image file that cannot be read or is not valid Intel HEX."""
+    """An image file that cannot be read or is not valid Intel HEX or ELF."""
+
+
+def _elf_segments(raw: bytes, path: str) -> list[tuple[int, bytes]]:
+    """The loadable segments of a 32-bit little-endian Arm executable: each
+    segment's file bytes at its load (physical) address. A segment that only
+    reserves memory (.bss) carries nothing to program and is left out."""
+    if len(raw) < 6:
+        raise ImageError(f"{path}: not an ELF file")
+    if raw[4] != 1:
+        raise ImageError(f"{path}: not a 32-bit ELF file")
+    if raw[5] != 1:
+        raise ImageError(f"{path}: not little-endian")
+    if len(raw) < 52:
+        raise ImageError(f"{path}: cut short")
+    kind, machine = struct.unpack_from("<HH", raw, 16)
+    if kind != 2:
+        raise ImageError(f"{path}: not an executable")
+    if machine != 40:
+        raise ImageError(f"{path}: not built for an Arm core")
+    table, = struct.unpack_from("<I", raw, 28)
+    entry_size, entries = struct.unpack_from("<HH", raw, 42)
+    if entries and (entry_size < 32 or table + entries * entry_size > len(raw)):
+        raise ImageError(f"{path}: cut short")
+    segments = []
+    for index in range(entries):
+        at = table + index * entry_size
+        kind, offset, _, address, size = struct.unpack_from("<IIIII", raw, at)
+        if kind != 1 or size == 0:
+            continue
+        if offset + size > len(raw):
+            raise ImageError(f"{path}: segment {index} at 0x{address:08X}: cut short")
+        segments.append((index, address, raw[offset:offset + size]))
+    if not segments:
+        raise ImageError(f"{path}: no segment to program")
+    ordered = sorted(segments, key=lambda s: s[1])
+    for before, after in zip(ordered, ordered[1:]):
+        if after[1] < before[1] + len(before[2]):
+            raise ImageError(f"{path}: segment {after[0]} at 0x{after[1]:08X}: overlaps segment {before[0]}")
+    return [(address, data) for _, address, data in segments]
 
 
 def _read_file(path: str) -> bytes:
@@ -114,6 +154,7 @@ class Image:
 
     >>> image = Image.from_file("app.hex")              # HEX: where its records say
     >>> image = Image.from_file("app.bin", at=0x1000)   # binary: at an offset
+    >>> image = Image.from_file("app.elf")              # ELF: where its segments say
     >>> image = Image.from_bytes(b"\\x01\\x02").merge(Image.from_file("data.bin", at="data"))
     ``at="data"`` is the part's data area, resolved when the job runs.
     """
@@ -121,6 +162,8 @@ class Image:
     def __init__(self) -> None:
         self._runs: list[Run] = []
         self._data_area: list[Run] = []  # offsets within the part's data area
+        # ELF segments at their load addresses, counted from the part's flash when the job runs.
+        self._linked: list[Run] = []
         self.files: list[str] = []
 
     @classmethod
@@ -134,12 +177,18 @@ class Image:
     @classmethod
     def from_file(cls, path: Union[str, Path], at: Placement | None = None) -> "Image":
         """A binary file goes to ``at`` (default 0); an Intel HEX file (``.hex``)
-        to its own addresses, or shifted to start at ``at`` when given. Only
-        regular files of at most 64 MiB are read."""
+        to its own addresses, or shifted to start at ``at`` when given; an ELF
+        file (known by its content, whatever its name) to its segments' load
+        addresses within the part's flash. Only regular files of at most 64 MiB
+        are read."""
         path = str(path)
         raw = _read_file(path)
         image = cls()
-        if path.lower().endswith(".hex"):
+        if raw[:4] == b"\x7fELF":
+            if at is not None:
+                raise ImageError(f"{path}: an ELF file goes where its segments say")
+            image._linked = _elf_segments(raw, path)
+        elif path.lower().endswith(".hex"):
             runs = _hex_runs(raw.decode("ascii", errors="replace"), path)
             if runs and at is not None:
                 if isinstance(at, str) or at < 0:
@@ -166,22 +215,32 @@ class Image:
         merged = Image()
         merged._runs = self._runs + other._runs
         merged._data_area = self._data_area + other._data_area
+        merged._linked = self._linked + other._linked
         merged.files = self.files + other.files
         return merged
 
-    def _all_runs(self, data_address: int) -> list[Run]:
-        return self._runs + [(data_address + offset, data) for offset, data in self._data_area if data]
+    def _all_runs(self, data_address: int, flash_base: int = 0, flash_size: int | None = None) -> list[Run]:
+        linked = []
+        end = flash_base + (flash_size if flash_size is not None else MAX_ADDRESS)
+        for address, data in self._linked:
+            if address < flash_base or address + len(data) > end:
+                raise ImageError(f"the segment at 0x{address:08X} lies outside the part's flash")
+            linked.append((address - flash_base, data))
+        return self._runs + linked + [(data_address + offset, data) for offset, data in self._data_area if data]
 
-    def end(self, data_address: int = 0) -> int:
+    def end(self, data_address: int = 0, flash_base: int = 0, flash_size: int | None = None) -> int:
         """Where the code buffer ends: one past the last byte placed (0 when empty)."""
-        return max((start + len(data) for start, data in self._all_runs(data_address)), default=0)
+        return max((start + len(data) for start, data in self._all_runs(data_address, flash_base, flash_size)),
+                   default=0)
 
-    def buffer(self, data_address: int = 0) -> bytes:
-        """The code buffer: from 0 to the last byte placed, 0xFF between."""
-        end = self.end(data_address)
+    def buffer(self, data_address: int = 0, flash_base: int = 0, flash_size: int | None = None) -> bytes:
+        """The code buffer: from 0 to the last byte placed, 0xFF between. ELF
+        segments count from ``flash_base`` and must lie within the flash."""
+        runs = self._all_runs(data_address, flash_base, flash_size)
+        end = max((start + len(data) for start, data in runs), default=0)
         if end > MAX_ADDRESS:
             raise ImageError(f"the image ends at 0x{end:X}, past any flash")
         out = bytearray(b"\xff") * end
-        for start, data in self._all_runs(data_address):
+        for start, data in runs:
             out[start:start + len(data)] = data
         return bytes(out)

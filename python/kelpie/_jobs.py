@@ -385,10 +385,12 @@ class _Job:
 
 def _image_bytes(image: object, the_part: Part) -> bytes:
     if isinstance(image, Image):
-        if image.end(the_part.data_address) > the_part.flash_size:
-            raise ValueError(f"the image ends at 0x{image.end(the_part.data_address):X}, past {the_part.name}'s "
-                             f"flash (0x{the_part.flash_size:X})")
-        return image.buffer(the_part.data_address)
+        # Parts programmed through their RAM loader see their flash at 0x08000000; boot-ROM parts count it from 0.
+        flash_base = 0x08000000 if the_part.update_path == 2 else 0
+        end = image.end(the_part.data_address, flash_base, the_part.flash_size)
+        if end > the_part.flash_size:
+            raise ValueError(f"the image ends at 0x{end:X}, past {the_part.name}'s flash (0x{the_part.flash_size:X})")
+        return image.buffer(the_part.data_address, flash_base, the_part.flash_size)
     if isinstance(image, (bytes, bytearray, memoryview)):
         return bytes(image)
     raise TypeError(f"image must be a kelpie.Image or bytes, not {type(image).__name__}")

@@ -22,6 +22,10 @@ RESULTS = {
     117: ("ResultOldBoot", ("Boot code too old", "\u542f\u52a8\u4ee3\u7801\u7248\u672c\u8fc7\u65e7"), ("Boot code too old", "\u542f\u52a8\u4ee3\u7801\u7248\u672c\u8fc7\u65e7")),
     118: ("ResultVerifyFailed", ("Verify error", "\u6821\u9a8c\u9519\u8bef"), ("Verify error", "\u6821\u9a8c\u9519\u8bef")),
     119: ("ResultBusy", ("In use by another job", "\u6b63\u88ab\u53e6\u4e00\u4efb\u52a1\u4f7f\u7528"), ("In use by another job", "\u6b63\u88ab\u53e6\u4e00\u4efb\u52a1\u4f7f\u7528")),
+    120: ("ResultNotOffered", ("Not offered by this part's boot ROM", "\u8be5\u82af\u7247\u7684 Boot ROM \u4e0d\u63d0\u4f9b\u6b64\u529f\u80fd"), ("Not offered by this part's boot ROM", "\u8be5\u82af\u7247\u7684 Boot ROM \u4e0d\u63d0\u4f9b\u6b64\u529f\u80fd")),
+    121: ("ResultReadProtected", ("Read protected", "\u82af\u7247\u5df2\u8bfb\u4fdd\u62a4"), ("Read protected", "\u82af\u7247\u5df2\u8bfb\u4fdd\u62a4")),
+    122: ("ResultLoaderTooOld", ("Loader too old for this command", "\u52a0\u8f7d\u7a0b\u5e8f\u7248\u672c\u8fc7\u65e7\uff0c\u4e0d\u652f\u6301\u6b64\u547d\u4ee4"), ("Loader too old for this command", "\u52a0\u8f7d\u7a0b\u5e8f\u7248\u672c\u8fc7\u65e7\uff0c\u4e0d\u652f\u6301\u6b64\u547d\u4ee4")),
+    123: ("ResultReadFailed", ("Read error", "\u8bfb\u53d6\u9519\u8bef"), ("Read error", "\u8bfb\u53d6\u9519\u8bef")),
 }
 
 # step: its name; the rate and the block add their number

@@ -75,7 +75,8 @@ TEST_F(LoadedLibrary, GetDLLInfoReportsTheProductVersion) {
 TEST_F(LoadedLibrary, EveryExportAndTheMessageBoxHookAreReachable) {
     for (const char* name : {"GetDLLInfo", "GetBodyInfo", "DumpInfo", "UpdateMCU", "KelpieSetMessageBoxHandler",
                              "KelpieLinkLost", "KelpieGetIdentity", "KelpieIdentify", "KelpieUpdateVerified",
-                             "KelpieUpdate", "KelpieRateMade", "KelpieLinkQuietMs", "KelpieSetStepHandler"})
+                             "KelpieUpdate", "KelpieRateMade", "KelpieLinkQuietMs", "KelpieSetStepHandler",
+                             "KelpieVerifyFlash", "KelpieReadFlash", "KelpieEraseFlash"})
         EXPECT_NE(dlsym(handle_, name), nullptr) << name;
     // Nothing of the library's insides is visible.
     EXPECT_EQ(dlsym(handle_, "_ZN6kelpie9linkStateE"), nullptr);

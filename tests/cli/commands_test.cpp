@@ -104,7 +104,7 @@ TEST_F(UsageErrors, AreToldApartFromDeviceErrors) {
         {{"hex2bin", "--port", "/dev/null", "-o", "x", app}, "not an option"},
         {{"hex2bin", "--json", "-o", "-", app}, "standard output"},
         {{"hex2bin", "-o", "x", app + "@data"}, "@data needs --part"},
-        {{"hex2bin", "-o", "x", app + "@own"}, "only an Intel HEX file (.hex) has addresses of its own"},
+        {{"hex2bin", "-o", "x", app + "@own"}, "only an Intel HEX file (.hex) or an ELF file has addresses of its own"},
         {{"log", "-q"}, "'-q' is not an option of log"},
         {{"log", "-v", "--json"}, "'-v' is not an option of log"},
         {{"log", "--foo"}, "unknown option '--foo'"},
@@ -185,6 +185,9 @@ TEST(Completion, OffersWhatTheLineSoFarAllows) {
         {"kelpie update -p RZ-510 -P /dev/ttyS0 --baud ", "auto 2400 4800 9600 19200 38400 57600 115200 230400 460800"},
         {"kelpie update -P VB60 -p RZ-310 --baud ", "auto 4800 9600 19200 38400 51200 57600 102400 115200"},
         {"kelpie parts --l", "--lang"},
+        {"kelpie v", "verify"},
+        {"kelpie read --r", "--range"},
+        {"kelpie erase -p RZ-510 --option ", "RD_PROT WDG_SW nRST_STOP nRST_PA10 WR_PROT"},
     };
     for (const auto& [line, offered] : cases) {
         const std::string script = "source '" KELPIE_SOURCE_DIR "/packaging/completion/kelpie.bash'\n"

@@ -3,6 +3,7 @@ wrong part, a pulled port, four boards from four threads, and what the
 package says of itself."""
 
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -63,6 +64,35 @@ def test_images_from_hex_and_binary_files(tmp_path, target):
     board = target(flash=True)
     kelpie.update(board.port, "RZ-310", image)
     assert flash_holds(board, image.buffer())
+
+
+ELF_LINKED = """PHDRS { one PT_LOAD; two PT_LOAD; }
+SECTIONS {
+  .a 0x08000000 : { KEEP(*(.a)) } :one
+  .b 0x08000200 : { KEEP(*(.b)) } :two
+  /DISCARD/ : { *(*) }
+}
+"""
+ELF_ARRAYS = """__attribute__((section(".a"), used)) const unsigned char a[4] = {1, 2, 3, 4};
+__attribute__((section(".b"), used)) const unsigned char b[2] = {0xB0, 0xB1};
+"""
+
+
+@pytest.mark.skipif(not shutil.which("arm-none-eabi-gcc"), reason="arm-none-eabi-gcc not installed")
+def test_an_elf_file_from_the_toolchain_goes_where_its_segments_say(tmp_path, target):
+    (tmp_path / "app.ld").write_text(ELF_LINKED)
+    (tmp_path / "app.c").write_text(ELF_ARRAYS)
+    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m0", "-mthumb", "-nostdlib", "-nostartfiles",
+                    "-T", str(tmp_path / "app.ld"), "-o", str(tmp_path / "app.out"), str(tmp_path / "app.c")],
+                   check=True, capture_output=True)
+    image = kelpie.Image.from_file(tmp_path / "app.out")
+    expected = b"\x01\x02\x03\x04" + b"\xff" * 0x1FC + b"\xb0\xb1"
+    assert image.buffer(flash_base=0x08000000) == expected
+    with pytest.raises(kelpie.ImageError, match="outside the part's flash"):
+        image.buffer(flash_base=0, flash_size=0x7800)  # a boot-ROM part counts its flash from 0
+    board = target("--part", "RZ-510", flash=True)
+    kelpie.update(board.port, "RZ-510", image, lock=False)
+    assert flash_holds(board, expected)
 
 
 def test_a_stop_from_another_thread(target):

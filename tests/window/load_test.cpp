@@ -5,6 +5,7 @@
 
 #include "load_fixture.h"
 #include "platform/utf.h"
+#include "support/arm_elf.h"
 
 namespace window_test {
 namespace {
@@ -29,7 +30,8 @@ TEST_F(Load, AnImageIntoTheDataArea) {
     EXPECT_TRUE(w.IsControlEnabled(IDC_RE_UPDATE));
     EXPECT_TRUE(std::regex_match(Pane(), std::regex("000 - Load File =>Pass   \\[\\d+\\.\\d{3}\"\\]\r\n"))) << Pane();
     EXPECT_EQ(w.LoadFolder(), FolderText(dir_.Path()));
-    EXPECT_EQ(lastRequest_.filters.size(), 3u) << "images, all files, recipes";
+    EXPECT_EQ(lastRequest_.filters.size(), 4u) << "images, all files, recipes, ELF executables";
+    EXPECT_EQ(lastRequest_.filters[3].pattern, u"*.elf;*.axf;*.out");
     EXPECT_EQ(lastRequest_.filters[0].label, u"Inter Hex/Binary (*.hex; *.bin)");
     EXPECT_TRUE(uit::CaptureToPng(w, Screenshot("main_window_loaded.png")));
 
@@ -116,6 +118,45 @@ TEST_F(Load, ABrokenHexFileIsRefusedWithABox) {
         boxes_.clear();
         w.Destroy();
     }
+}
+
+// An executable from the Arm toolchain: its segments go where they are linked
+// for, whatever the insert area says; one that does not fit is refused with a
+// box that names the segment.
+TEST_F(Load, AnElfFileGoesWhereItsSegmentsSay) {
+#ifndef KELPIE_ARM_GCC
+    GTEST_SKIP() << "arm-none-eabi-gcc not installed";
+#else
+    auto build = [&](const std::string& name, const std::string& sections) {
+        std::string log;
+        const std::string path = testsupport::BuildArmElf(
+            KELPIE_ARM_GCC, dir_, name,
+            "PHDRS {\n  one PT_LOAD;\n  two PT_LOAD;\n}\nSECTIONS {\n" + sections + "  /DISCARD/ : { *(*) }\n}\n",
+            testsupport::kElfArrays, log);
+        EXPECT_FALSE(path.empty()) << log;
+        return path;
+    };
+    const std::string good =
+        build("app.elf", "  .a 0x08000100 : { KEEP(*(.a)) } :one\n  .b 0x08000200 : { KEEP(*(.b)) } :two\n");
+    const std::string past =
+        build("past.elf", "  .a 0x08000000 : { KEEP(*(.a)) } :one\n  .c 0x08007FF8 : { KEEP(*(.c)) } :two\n");
+    ASSERT_FALSE(good.empty() || past.empty());
+
+    CKelpie_APDlg& w = Open("[Setting]\nLastPartNo=6\n");  // the RZ-510: its flash at 0x08000000
+    LoadWith({good, true, u"7000"});
+    ASSERT_EQ(w.HexView().Length(), 0x208u);
+    EXPECT_EQ(w.HexView().Data()[0x0FF], 0xFF);
+    EXPECT_EQ(w.HexView().Data()[0x100], 0xA0);
+    EXPECT_EQ(w.HexView().Data()[0x200], 0xB0);
+    EXPECT_TRUE(boxes_.empty());
+
+    LoadWith({past});
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, platform::Utf8ToUtf16(past) + u"\nsegment 1 at 0x08007FF8: outside the flash");
+    EXPECT_EQ(boxes_[0].caption, u"ELF file error");
+    EXPECT_NE(Pane().rfind("ELF file error"), std::string::npos) << Pane();
+    EXPECT_EQ(w.HexView().Length(), 0x208u) << "the buffer keeps what it held";
+#endif
 }
 
 TEST_F(Load, EditsInTheViewSurviveAMerge) {

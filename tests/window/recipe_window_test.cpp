@@ -73,7 +73,7 @@ TEST_F(RecipeWindow, ASignedRecipeHoldsWhatItDecidedUntilItIsClosed) {
     ASSERT_NE(w.OpenedRecipe(), nullptr) << Pane();
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(areaDialogs_, 0) << "the recipe says where its images go";
-    ASSERT_EQ(request_.filters.size(), 3u);
+    ASSERT_EQ(request_.filters.size(), 4u);
     EXPECT_EQ(request_.filters[0].pattern, u"*.hex;*.bin") << "the image files come first, as before";
     EXPECT_EQ(request_.filters[2].label, u"Kelpie recipe (*.json)");
     EXPECT_EQ(request_.filters[2].pattern, u"*.json");

@@ -30,6 +30,7 @@ kelpie_add_windows_test(platform_tests
   LIBS Kelpie_Platform)
 kelpie_add_windows_test(image_tests
   SOURCES image/intel_hex_test.cpp image/code_buffer_test.cpp image/load_rules_test.cpp image/cross_check_test.cpp
+          image/elf_image_test.cpp
   LIBS KelpieImage)
 target_compile_definitions(image_tests PRIVATE KELPIE_IMAGE_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/image/data")
 # Left out on Windows until the command line and the tests' folders carry

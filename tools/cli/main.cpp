@@ -128,6 +128,9 @@ int Run(int argc, char** argv) {
     if (command == "update") return UpdateCommand(args);
     if (command == "info") return InfoCommand(args);
     if (command == "hex2bin") return Hex2BinCommand(args);
+    if (command == "verify") return VerifyCommand(args);
+    if (command == "read") return ReadCommand(args);
+    if (command == "erase") return EraseCommand(args);
     if (command == "log") return LogCommand(args);
     if (command == "recipe") return RecipeCommand(args);
     return UsageError("unknown command '" + command + "'", MainUsage());

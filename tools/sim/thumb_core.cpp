@@ -39,6 +39,7 @@ ThumbCore::~ThumbCore() {
 bool ThumbCore::MapRam(uint32_t address, uint8_t* memory, uint32_t size) {
     const uc_err e = uc_mem_map_ptr(engine_, address, size, UC_PROT_ALL, memory);
     if (e != UC_ERR_OK) error_ = std::string("emulator: ") + uc_strerror(e);
+    if (e == UC_ERR_OK) ram_.emplace_back(address, uint64_t(address) + size);
     return e == UC_ERR_OK;
 }
 
@@ -51,6 +52,12 @@ bool ThumbCore::MapDevice(uint32_t address, uint32_t size, Read read, Write writ
 }
 
 ThumbCore::Outcome ThumbCore::Start(uint32_t stackPointer, uint32_t entry) {
+    // RAM is written behind the emulator's back (it is mapped from our own
+    // buffer), so code it translated for an earlier program there would run
+    // instead of the program just loaded, as no chip would.
+    if (ran_)
+        for (const auto& [from, to] : ram_) uc_ctl_remove_cache(engine_, uint64_t(from), uint64_t(to));
+    ran_ = true;
     uint32_t sp = stackPointer;
     uc_reg_write(engine_, UC_ARM_REG_SP, &sp);
     return Run(entry | 1u);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct uc_struct;
@@ -50,6 +51,8 @@ private:
     };
     uc_struct* engine_ = nullptr;
     std::vector<Region*> regions_;
+    std::vector<std::pair<uint64_t, uint64_t>> ram_;  // [from, to) of each RAM mapping
+    bool ran_ = false;
     Outcome stopReason_ = Outcome::Waiting;
     std::string error_;
 };

@@ -8,10 +8,20 @@
 #include "uart.h"
 
 #define FRAME_MAX 269u
+#define READ_MAX 256u
+
+/* What this loader does beyond the first commands, as its answer to
+ * CmdFeatures says; a loader without that command answers it with 'N'. */
+#define FEATURE_RANGE_CRC 0x01u
+#define FEATURE_READ 0x02u
+#define FEATURE_PAGE_ERASE 0x04u
 
 enum {
     CmdProgram = 0x01,
+    CmdFeatures = 0xC0,
     CmdVerify = 0xC3,
+    CmdRead = 0xD2,
+    CmdPageErase = 0xE5,
     CmdWriteWord = 0x32,
     CmdClearProtect = 0xA5,
     CmdSetProtect = 0xAA,
@@ -122,16 +132,72 @@ static uint32_t Crc32(const uint8_t *p, uint32_t count) {
     return ~crc;
 }
 
-/* The CRC of exactly the range this run erased and programmed, and nothing
- * else: a protected chip's own firmware must not be readable through it. */
+static int ReadProtected(void) { return (REG(RZ510_FLASHC_OBR) & RZ510_FLASHC_OBR_RDPRT) != 0; }
+
+static int WithinFlash(uint32_t address, uint32_t count) {
+    return address >= RZ510_FLASH_BASE && count <= RZ510_FLASH_SIZE &&
+           address - RZ510_FLASH_BASE <= RZ510_FLASH_SIZE - count;
+}
+
+/* The range of a 13-byte frame (address, count), when the chip lets it be
+ * seen or changed: within the flash, not empty, and not read protected. */
+static int OpenRange(uint32_t length, uint32_t *address, uint32_t *count) {
+    if (length != 13u) return 0;
+    *address = BigEndian(&frame[4]);
+    *count = BigEndian(&frame[8]);
+    return *count != 0 && WithinFlash(*address, *count) && !ReadProtected();
+}
+
+/* The features, then whether read protection is on now. */
+static void Features(uint32_t length) {
+    if (length != 5u) {
+        Refuse(CmdFeatures);
+        return;
+    }
+    const uint32_t features = FEATURE_RANGE_CRC | FEATURE_READ | FEATURE_PAGE_ERASE;
+    const uint8_t content[5] = {(uint8_t)(features >> 24), (uint8_t)(features >> 16), (uint8_t)(features >> 8),
+                                (uint8_t)features, (uint8_t)ReadProtected()};
+    Answer('S', CmdFeatures, content, sizeof content);
+}
+
+/* The short frame: the CRC of exactly the range this run erased and programmed,
+ * which holds nothing of the chip's own. The ranged frame: any range of the
+ * flash, only while the chip is not read protected. */
 static void Verify(uint32_t length) {
-    if (length != 5u || !programErased) {
+    uint32_t base = programBase;
+    uint32_t size = programSize;
+    const int ok = length == 5u ? programErased != 0 : OpenRange(length, &base, &size);
+    if (!ok) {
         Refuse(CmdVerify);
         return;
     }
-    const uint32_t crc = Crc32((const uint8_t *)programBase, programSize);
+    const uint32_t crc = Crc32((const uint8_t *)base, size);
     const uint8_t content[4] = {(uint8_t)(crc >> 24), (uint8_t)(crc >> 16), (uint8_t)(crc >> 8), (uint8_t)crc};
     Answer('S', CmdVerify, content, sizeof content);
+}
+
+/* Up to READ_MAX bytes of the flash, in an 'S' frame of their own length. */
+static void Read(uint32_t length) {
+    uint32_t address;
+    uint32_t count;
+    if (!OpenRange(length, &address, &count) || count > READ_MAX) {
+        Refuse(CmdRead);
+        return;
+    }
+    const uint32_t total = 5u + count;
+    const uint8_t head[4] = {'S', (uint8_t)(total >> 8), (uint8_t)total, CmdRead};
+    const uint8_t *bytes = (const uint8_t *)address;
+    const uint8_t sum = (uint8_t)(Sum(head, sizeof head) + Sum(bytes, count));
+    UartSend(head, sizeof head);
+    UartSend(bytes, count);
+    UartSend(&sum, 1);
+}
+
+/* The pages covering the range. */
+static void PageErase(uint32_t length) {
+    uint32_t address;
+    uint32_t count;
+    Reply(CmdPageErase, OpenRange(length, &address, &count) && FlashErase(address, count));
 }
 
 static void WriteWord(uint32_t length) {
@@ -165,7 +231,10 @@ void LoaderMain(void) {
                 Reply(command, length == 5u && FlashMassErase() && SetReadProtection(RZ510_RDP_UNLOCKED));
                 break;
             case CmdProgram: Program(length); break;
+            case CmdFeatures: Features(length); break;
             case CmdVerify: Verify(length); break;
+            case CmdRead: Read(length); break;
+            case CmdPageErase: PageErase(length); break;
             case CmdWriteWord: WriteWord(length); break;
             case CmdReset:
                 Done(command);

@@ -15,6 +15,9 @@ int DumpCommand(const Arguments& args);
 int UpdateCommand(const Arguments& args);
 int InfoCommand(const Arguments& args);
 int Hex2BinCommand(const Arguments& args);
+int VerifyCommand(const Arguments& args);
+int ReadCommand(const Arguments& args);
+int EraseCommand(const Arguments& args);
 int VersionCommand(const Arguments& args);
 int LogCommand(const Arguments& args);
 

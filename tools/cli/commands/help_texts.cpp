@@ -13,6 +13,9 @@ const char* MainUsage() {
            "  info      find a target and say who it is, changing nothing\n"
            "  dump      read a target's 256-byte information block\n"
            "  update    program image files into one or several targets\n"
+           "  verify    check a target's flash against image files, changing nothing\n"
+           "  read      read a target's flash into a file (RAM loader parts)\n"
+           "  erase     erase a target's flash, or the pages of a range\n"
            "  hex2bin   merge image files into a raw binary, as update would program it\n"
            "  log       list the records of the boards, or write a yield report\n"
            "  recipe    make, sign, show and check recipes: a product's settings in one\n"
@@ -22,6 +25,63 @@ const char* MainUsage() {
            "'kelpie <command> --help' tells more; 'man kelpie' tells everything,\n"
            "including the exit statuses. 'kelpie --version' (-V) prints the versions\n"
            "of kelpie and of its library.\n";
+}
+
+// What the three flash verbs share with the other board commands.
+#define KELPIE_BOARD_OPTIONS                                                                \
+    "  -p, --part NAME       the part (kelpie parts lists them)\n"                          \
+    "  -P, --port PORT       a serial device, VB40 or VB60\n"                               \
+    "  -b, --baud RATE       the loader's rate (default 115200)\n"                          \
+    "  --check-rate RATE     handshake baud rate (default 115200)\n"                        \
+    "  --wait SECONDS        give up on a board that does not answer within this time\n"   \
+    "  --log FILE|URL        keep the record of each pass there (as update does)\n"        \
+    "  --no-log              keep no record\n"                                              \
+    "  --station NAME        the station named in the records\n"                            \
+    "  -q, --quiet           only the result line\n"                                       \
+    "  -v, --verbose         each step as it happens too\n"                                \
+    "  --lang en|zh          language of the messages (default: from the locale)\n"        \
+    "  --json                one JSON document on standard output\n"                        \
+    "  --events              the run as it happens, one JSON object per line\n"
+
+const char* VerifyUsage() {
+    return "usage: kelpie verify --part NAME --port PORT [options] FILE[@PLACE]...\n"
+           "\n"
+           "Checks a board's flash against image files (Intel HEX, ELF or binary, placed as\n"
+           "update places them) without changing it: the RAM loader's CRC-32 of each\n"
+           "1 KiB range the image covers, blank ranges included. Exit status 0, or 20 with\n"
+           "\"differs at range ...\". A part programmed through its boot ROM has no\n"
+           "read-back: verify says so and ends with status 22.\n"
+           "\n"
+           KELPIE_BOARD_OPTIONS
+           "  --allow-overlap       HEX records that give the same addresses: the later wins\n";
+}
+
+const char* ReadUsage() {
+    return "usage: kelpie read --part NAME --port PORT -o FILE [--range START:END] [options]\n"
+           "\n"
+           "Reads a board's flash through the RAM loader into FILE (- for standard output):\n"
+           "all of it, or START up to (not including) END, counted from the flash's first\n"
+           "byte. Refused while the chip's read protection is set (status 23). A part\n"
+           "programmed through its boot ROM has no read-back (status 22).\n"
+           "\n"
+           KELPIE_BOARD_OPTIONS
+           "  -o, --output FILE     where the bytes go\n"
+           "  --range START:END     the bytes to read (0x hexadecimal or decimal)\n";
+}
+
+const char* EraseUsage() {
+    return "usage: kelpie erase --part NAME --port PORT [--range START:END] [options]\n"
+           "\n"
+           "Erases the whole flash, or the pages covering START up to END: through the\n"
+           "boot ROM's erase (whole pages from address 0, so a range starts at 0) or the\n"
+           "RAM loader's page erase (a range on a chip without read protection; a\n"
+           "protected chip is erased whole by clearing its protection). The lock question\n"
+           "is asked as update asks it; --lock or --no-lock answer it.\n"
+           "\n"
+           KELPIE_BOARD_OPTIONS
+           "  --range START:END     erase only the pages of this range\n"
+           "  --lock, --no-lock     the answer to the lock question\n"
+           "  --option NAME, --no-option NAME   the part's options (RD_PROT locks)\n";
 }
 
 const char* PartsUsage() {

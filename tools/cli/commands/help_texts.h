@@ -10,6 +10,9 @@ const char* DumpUsage();
 const char* UpdateUsage();
 const char* InfoUsage();
 const char* Hex2BinUsage();
+const char* VerifyUsage();
+const char* ReadUsage();
+const char* EraseUsage();
 const char* LogUsage();
 const char* RecipeUsage();
 

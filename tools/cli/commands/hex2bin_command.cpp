@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "host/image/code_buffer.h"
+#include "host/image/flash_base.h"
 #include "platform/utf.h"
 #include "tools/cli/commands/commands.h"
 #include "tools/cli/commands/help_texts.h"
@@ -46,11 +47,13 @@ int Hex2BinCommand(const Arguments& args) {
     ConsoleView view(human, isatty(fileno(human)) == 1, options.language, {""});
     view.SetVerbosity(options.verbosity);
     const uint32_t flashSize = options.part ? options.part->flashSize : catalogue.LargestFlash();
+    // Without a part an ELF file's addresses count from 0, as a boot-ROM part's do.
+    const uint32_t flashBase = options.part ? kelpie::FlashBaseOf(options.part->updatePath) : 0;
 
     kelpie::CodeBuffer buffer;
     std::vector<LoadRecord> loads;
     int status = kExitPass;
-    if (!LoadImages(options.images, flashSize, options.allowOverlap, buffer, view, loads, error)) {
+    if (!LoadImages(options.images, flashSize, flashBase, options.allowOverlap, buffer, view, loads, error)) {
         view.Note(-1, error);
         status = kExitImage;
     } else if (!WriteBinary(options.output, buffer)) {

@@ -10,6 +10,7 @@
 
 #include "host/image/code_buffer.h"
 #include "host/ports/port_list.h"
+#include "host/image/flash_base.h"
 #include "host/texts/added_text.h"
 #include "host/texts/result_text.h"
 #include "host/texts/ui_text.h"
@@ -72,10 +73,46 @@ std::string RecipeJson(const RecipeRun& r) {
     return o.Text();
 }
 
+// The ranges verify checks: the whole code buffer, 1 KiB at a time, blank
+// stretches too, so that a failure names a place small enough to look at.
+constexpr uint32_t kVerifyRange = 1024;
+
+std::vector<KelpieFlashRange> VerifyRanges(uint32_t length) {
+    std::vector<KelpieFlashRange> ranges;
+    for (uint32_t at = 0; at < length; at += kVerifyRange) ranges.push_back({at, std::min(kVerifyRange, length - at)});
+    return ranges;
+}
+
+const char* UsageOf(Command command) {
+    switch (command) {
+        case Command::Info: return InfoUsage();
+        case Command::Dump: return DumpUsage();
+        case Command::Verify: return VerifyUsage();
+        case Command::Read: return ReadUsage();
+        case Command::Erase: return EraseUsage();
+        default: return UpdateUsage();
+    }
+}
+
+const char* CommandName(Command command) {
+    switch (command) {
+        case Command::Info: return "info";
+        case Command::Dump: return "dump";
+        case Command::Verify: return "verify";
+        case Command::Read: return "read";
+        case Command::Erase: return "erase";
+        default: return "update";
+    }
+}
+
 int RunJob(Command command, const Arguments& args) {
     const bool info = command == Command::Info;
     const bool dump = command == Command::Dump;
-    const char* usage = info ? InfoUsage() : dump ? DumpUsage() : UpdateUsage();
+    const bool verify = command == Command::Verify;
+    const bool read = command == Command::Read;
+    const bool erase = command == Command::Erase;
+    const bool takesImage = command == Command::Update || verify;
+    const char* usage = UsageOf(command);
     const Catalogue catalogue;
     JobOptions options;
     std::string error;
@@ -95,6 +132,8 @@ int RunJob(Command command, const Arguments& args) {
         return kExitPass;
     }
     if (const std::string why = AdapterOnAGivenPort(options.ports); !why.empty()) return UsageError(why, usage);
+    if (read && options.output == "-" && (options.json || options.events))
+        return UsageError("--output - and --json or --events all want standard output", usage);
     if (dump && options.part->updatePath == 2)
         return UsageError(options.part->name + " has no information block to read (it is programmed through "
                                                "its RAM loader)",
@@ -102,7 +141,8 @@ int RunJob(Command command, const Arguments& args) {
 
     // With --json, standard output carries the document alone; with
     // --events, the events alone.
-    FILE* human = options.json || options.events ? stderr : stdout;
+    // With read -o -, standard output carries the flash alone.
+    FILE* human = options.json || options.events || (read && options.output == "-") ? stderr : stdout;
     const bool terminal = isatty(fileno(human)) == 1;
     const std::vector<std::string> labels =
         options.ports.size() > 1 ? options.ports : std::vector<std::string>{options.ports.front()};
@@ -117,7 +157,7 @@ int RunJob(Command command, const Arguments& args) {
         if (!recipe->signedByTrusted)
             view.SetResultNote(kelpie::AddedTextUtf8(kelpie::added::RecipeNotSigned, options.language));
     }
-    report.command = info ? "info" : dump ? "dump" : "update";
+    report.command = CommandName(command);
     report.part = options.part->name;
     report.ports = options.ports;
     report.repeat = options.repeat;
@@ -134,8 +174,9 @@ int RunJob(Command command, const Arguments& args) {
 
 
     kelpie::CodeBuffer buffer;
-    if (!dump && !info) {
-        if (!LoadImages(options.images, options.part->flashSize, options.allowOverlap, buffer, view, report.loads, error)) {
+    if (takesImage) {
+        if (!LoadImages(options.images, options.part->flashSize, kelpie::FlashBaseOf(options.part->updatePath),
+                        options.allowOverlap, buffer, view, report.loads, error)) {
             view.Note(-1, error);
             report.imageJson = ImageJson(report.loads, buffer);
             return refused(error);
@@ -154,10 +195,20 @@ int RunJob(Command command, const Arguments& args) {
     }
 
     PortJob job;
-    job.kind = info ? LibraryJob::Identify
-               : dump ? LibraryJob::Dump
+    job.kind = info     ? LibraryJob::Identify
+               : dump   ? LibraryJob::Dump
+               : verify ? LibraryJob::Verify
+               : read   ? LibraryJob::Read
+               : erase  ? LibraryJob::Erase
                : options.verify ? LibraryJob::UpdateVerified
                                 : LibraryJob::Update;
+    if (verify) job.flash.ranges = VerifyRanges(buffer.Length());
+    if (read || erase) {
+        // Without a range: all of the flash to read, all of it to erase (a count of 0).
+        job.flash.start = options.range ? options.range->start : 0;
+        job.flash.count = options.range ? options.range->end - options.range->start
+                                        : (read ? options.part->flashSize : 0);
+    }
     job.partIndex = options.part->index;
     job.loaderPath = options.part->updatePath == 2;
     job.checkRate = options.checkRate;
@@ -191,8 +242,14 @@ int RunJob(Command command, const Arguments& args) {
 
     const int32_t operationEntry =
         dump ? kelpie::text::DumpInfo : (options.repeat == 1 ? kelpie::text::UpdateTarget : kelpie::text::RepeatUpdate);
-    const std::string operation = info ? kelpie::AddedTextUtf8(kelpie::added::Identify, options.language)
-                                       : platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
+    const int32_t addedOperation = info     ? kelpie::added::Identify
+                                   : verify ? kelpie::added::OperationVerify
+                                   : read   ? kelpie::added::OperationRead
+                                   : erase  ? kelpie::added::OperationErase
+                                            : -1;
+    const std::string operation = addedOperation >= 0
+                                      ? kelpie::AddedTextUtf8(addedOperation, options.language)
+                                      : platform::Utf16ToUtf8(kelpie::UiTextOf(operationEntry, options.language));
     const kelpie::JobColumn column = dump || info ? kelpie::JobColumn::Dump : kelpie::JobColumn::Update;
     const bool canAsk = isatty(STDIN_FILENO) == 1;
     if (!InstallInterruptHandler()) {
@@ -243,5 +300,11 @@ int DumpCommand(const Arguments& args) { return RunJob(Command::Dump, args); }
 int UpdateCommand(const Arguments& args) { return RunJob(Command::Update, args); }
 
 int InfoCommand(const Arguments& args) { return RunJob(Command::Info, args); }
+
+int VerifyCommand(const Arguments& args) { return RunJob(Command::Verify, args); }
+
+int ReadCommand(const Arguments& args) { return RunJob(Command::Read, args); }
+
+int EraseCommand(const Arguments& args) { return RunJob(Command::Erase, args); }
 
 }  // namespace cli

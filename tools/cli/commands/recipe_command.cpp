@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/image/flash_base.h"
 #include "host/settings/settings_file.h"
 #include "platform/file_mode.h"
 #include "platform/file_replace.h"
@@ -157,7 +158,8 @@ int Make(const Arguments& args) {
     view.SetVerbosity(-1);
     kelpie::CodeBuffer buffer;
     std::vector<LoadRecord> loads;
-    if (!LoadImages(options.images, options.part->flashSize, options.allowOverlap, buffer, view, loads, error))
+    if (!LoadImages(options.images, options.part->flashSize, kelpie::FlashBaseOf(options.part->updatePath),
+                    options.allowOverlap, buffer, view, loads, error))
         return ErrorExit(error, kExitImage);
     if (buffer.Length() == 0)
         return ErrorExit(kelpie::AddedTextUtf8(kelpie::added::ImageEmpty, options.language), kExitImage);

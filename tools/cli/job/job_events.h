@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "kelpie_api.h"
 
 namespace cli {
 
@@ -32,6 +33,10 @@ struct PassResult {
     std::optional<uint32_t> blocksSent;
     std::optional<uint32_t> blocksSkipped;
     std::string stoppedIn;  // the operator's stop: the step the pass was in ("erase")
+    // Verify: the first range of the image whose flash differs.
+    std::optional<KelpieFlashRange> differingRange;
+    // Read: the flash, for its file; documents and events give its length only.
+    std::vector<uint8_t> flash;
 };
 
 class JobSink {

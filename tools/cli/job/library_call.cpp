@@ -28,7 +28,7 @@ std::string InOutputLanguage(const std::string& question) {
 }  // namespace
 
 int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control,
-                    const CallLimits& limits, KelpieUpdateOptions* update) {
+                    const CallLimits& limits, KelpieUpdateOptions* update, FlashCall* flash) {
     const bool updating = kind == LibraryJob::Update || kind == LibraryJob::UpdateVerified;
     if (update && updating && kind == LibraryJob::UpdateVerified) update->flags |= KelpieUpdateVerify;
     if (limits.timedOut) *limits.timedOut = false;
@@ -50,7 +50,13 @@ int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink&
     {
         SignalsBlocked blocked;  // the library's thread inherits the mask
         inner = std::thread([&] {
-            const int32_t r = kind == LibraryJob::Dump       ? DumpInfo(&job)
+            FlashCall none;
+            FlashCall& f = flash ? *flash : none;
+            const int32_t r = kind == LibraryJob::Verify
+                                  ? KelpieVerifyFlash(&job, f.ranges.data(), int32_t(f.ranges.size()), &f.differing)
+                              : kind == LibraryJob::Read  ? KelpieReadFlash(&job, f.start, f.count)
+                              : kind == LibraryJob::Erase ? KelpieEraseFlash(&job, f.start, f.count)
+                              : kind == LibraryJob::Dump       ? DumpInfo(&job)
                               : kind == LibraryJob::Identify ? KelpieIdentify(&job)
                               : update && updating           ? KelpieUpdate(&job, update)
                               : kind == LibraryJob::UpdateVerified ? KelpieUpdateVerified(&job)

@@ -8,13 +8,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kelpie_api.h"
 #include "tools/cli/job/job_events.h"
 
 namespace cli {
 
-enum class LibraryJob { Dump, Update, UpdateVerified, Identify };
+enum class LibraryJob { Dump, Update, UpdateVerified, Identify, Verify, Read, Erase };
+
+// What a flash call (verify, read, erase) works on, and what a verify found.
+struct FlashCall {
+    std::vector<KelpieFlashRange> ranges;  // verify: the stretches of the image to check
+    uint32_t start = 0;                    // read, erase: the range; count 0 erases the whole flash
+    uint32_t count = 0;
+    int32_t differing = -1;                // out, verify: the first range that differs
+};
 
 // How long a call may look for the target: 0 waits until it answers or the
 // call is stopped. A call that found nobody in time was stopped through its
@@ -35,6 +44,6 @@ struct CallLimits {
 // through KelpieUpdate with those flags (and the verify of UpdateVerified),
 // which fills in its block counts.
 int32_t CallLibrary(LibraryJob kind, JobRequest& job, bool stopIgnored, JobSink& sink, JobControl& control,
-                    const CallLimits& limits = {}, KelpieUpdateOptions* update = nullptr);
+                    const CallLimits& limits = {}, KelpieUpdateOptions* update = nullptr, FlashCall* flash = nullptr);
 
 }  // namespace cli

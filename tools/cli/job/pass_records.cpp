@@ -75,7 +75,8 @@ public:
     }
 
     void Begun(const PassFacts& facts, const PassResult& result) override {
-        if (plan_.command != "update") return;  // only an update changes the chip
+        // Only an update and an erase change the chip.
+        if (plan_.command != "update" && plan_.command != "erase") return;
         records::Record r = RecordOf(facts, result);
         r.durationMs = 0;
         r.resultCode = records::kInterruptedResult;

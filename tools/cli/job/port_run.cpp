@@ -1,6 +1,7 @@
 #include "tools/cli/job/port_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 
@@ -33,6 +34,26 @@ public:
 private:
     platform::SerialOpenResult result_;
 };
+
+std::string RangeText(const KelpieFlashRange& range) {
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%04X-0x%04X", range.start, range.start + range.count - 1);
+    return text;
+}
+
+// Why a flash verb ended without doing its work, in words an engineer can act on.
+void FlashNotes(const PortJob& portJob, const PassResult& result, JobSink& sink) {
+    using namespace kelpie;
+    const int32_t language = OutputLanguage();
+    const std::string verb = portJob.kind == LibraryJob::Verify ? "verify" : portJob.kind == LibraryJob::Read ? "read" : "erase";
+    if (result.differingRange) sink.Note(AddedTextFill(added::DiffersAtRange, language, {RangeText(*result.differingRange)}));
+    if (result.code == ResultNotOffered)
+        sink.Note(portJob.kind == LibraryJob::Erase
+                      ? AddedTextFill(added::EraseFromZeroOnly, language, {PartName(portJob.partIndex)})
+                      : AddedTextFill(added::NoReadBack, language, {PartName(portJob.partIndex), verb}));
+    if (result.code == ResultReadProtected) sink.Note(AddedTextUtf8(added::ReadProtectedNote, language));
+    if (result.code == ResultLoaderTooOld) sink.Note(AddedTextUtf8(added::LoaderTooOldNote, language));
+}
 
 int64_t WallClockMs() {
     using namespace std::chrono;
@@ -106,6 +127,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         // A rate the target's clock makes too far off is refused before the switch.
         job.modeFlags = uint8_t(portJob.modeFlags | ModeRefuseInexactRate);
         if (portJob.kind == LibraryJob::Dump) buffer.assign(kInfoBlockSize, 0);
+        if (portJob.kind == LibraryJob::Read) buffer.assign(portJob.flash.count, 0);
         job.buffer = buffer.empty() ? nullptr : buffer.data();
         job.bufferSize = int32_t(buffer.size());
         job.progress = &progress;
@@ -117,8 +139,12 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         const bool update = portJob.kind == LibraryJob::Update || portJob.kind == LibraryJob::UpdateVerified;
         KelpieUpdateOptions blocks{sizeof(KelpieUpdateOptions), portJob.skipBlank ? uint32_t(KelpieUpdateSkipBlank) : 0u,
                                    0, 0};
+        FlashCall flash = portJob.flash;
         result.code = CallLibrary(portJob.kind, job, portJob.loaderPath, sink, control,
-                                  {portJob.waitMs, &timedOut, &fellSilent, &stopAsked, &lastStep}, update ? &blocks : nullptr);
+                                  {portJob.waitMs, &timedOut, &fellSilent, &stopAsked, &lastStep}, update ? &blocks : nullptr,
+                                  &flash);
+        if (portJob.kind == LibraryJob::Verify && flash.differing >= 0 && size_t(flash.differing) < flash.ranges.size())
+            result.differingRange = flash.ranges[size_t(flash.differing)];
         if (update) {
             result.blocksSent = blocks.blocksSent;
             result.blocksSkipped = blocks.blocksSkipped;
@@ -150,6 +176,7 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
             result.portErrorText = kelpie::AddedTextFill(adapter ? kelpie::added::AdapterWentAway : kelpie::added::PortWentAway,
                                                          OutputLanguage(), {port});
         }
+        if (portJob.kind == LibraryJob::Read && result.code == ResultPass) result.flash = buffer;
         if (portJob.kind == LibraryJob::Dump && result.code == ResultPass)
             result.data.assign(buffer.begin(), buffer.begin() + std::min<size_t>(buffer.size(), size_t(job.bufferSize)));
         if (log) log->AfterPass({port, linkKind, startedMs, identity.found ? &identity : nullptr}, result);
@@ -159,6 +186,8 @@ std::vector<PassResult> RunPort(const PortJob& portJob, const std::string& port,
         if (result.blocksSkipped.value_or(0) != 0)
             sink.Note(std::to_string(*result.blocksSent) + " blocks sent, " + std::to_string(*result.blocksSkipped) +
                       " left out: all 0xFF where the job erased (--all-blocks sends them)");
+        if (portJob.kind == LibraryJob::Verify || portJob.kind == LibraryJob::Read || portJob.kind == LibraryJob::Erase)
+            FlashNotes(portJob, result, sink);
         if (timedOut)
             sink.Note(kelpie::AddedTextFill(kelpie::added::WaitRanOut, OutputLanguage(), {std::to_string(portJob.waitMs / 1000)}));
         if (fellSilent)

@@ -27,6 +27,7 @@ struct PortJob {
     bool stopOnFail = false;
     uint32_t waitMs = 0;         // how long a pass looks for its board; 0: until stopped
     PassLogMaker makeLog;        // empty: passes leave no record
+    FlashCall flash;             // verify, read, erase: what the call works on
 };
 
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/image/elf_refusal_text.h"
 #include "host/image/hex_refusal_text.h"
 #include "host/image/image_file.h"
 #include "host/image/intel_hex.h"
@@ -74,18 +75,22 @@ bool PlaceHexFile(ImageArg& image, bool allowOverlap, ConsoleView& view, std::st
 
 }  // namespace
 
-bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, bool allowOverlap, kelpie::CodeBuffer& buffer,
-                ConsoleView& view, std::vector<LoadRecord>& records, std::string& error) {
+bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, uint32_t flashBase, bool allowOverlap,
+                kelpie::CodeBuffer& buffer, ConsoleView& view, std::vector<LoadRecord>& records, std::string& error) {
     const std::string operation =
         platform::Utf16ToUtf8(kelpie::UiTextOf(kelpie::LoadOperationTextEntry(kelpie::LoadMode::Normal),
                                                view.Language()));
     for (size_t i = 0; i < images.size(); ++i) {
         ImageArg image = images[i];
-        if (!PlaceHexFile(image, allowOverlap, view, error)) return false;
+        const bool elf = kelpie::FileStartsAsElf(image.path);
+        if (!elf && !PlaceHexFile(image, allowOverlap, view, error)) return false;
         const uint32_t start = platform::TickCount();
         const uint32_t number = view.TakeNumber();
         const kelpie::InsertArea area{image.insertOffset, i == 0};
-        const kelpie::LoadResult result = buffer.Load(image.path, area, flashSize);
+        const kelpie::LoadResult result = buffer.Load(image.path, area, flashSize, flashBase);
+        // An ELF file went where its segments say: the record keeps that place.
+        if (elf && result == kelpie::LoadResult::Pass && !buffer.Files().empty())
+            image.insertOffset = buffer.Files().back().insertOffset;
         const std::string text = platform::Utf16ToUtf8(kelpie::LoadResultText(result, view.Language()));
         if (!view.Quiet() || result != kelpie::LoadResult::Pass)
             view.MessageLine(-1, number, operation, text, platform::TickCount() - start);
@@ -100,6 +105,11 @@ bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, bool al
         if (result == LoadResult::BadHexFile) {
             error = AddedTextFill(added::HexRefusedWhole, language,
                                   {image.path, platform::Utf16ToUtf8(HexRefusalText(buffer.LastHexRefusal(), language))});
+            return false;
+        }
+        if (result == LoadResult::BadElfFile) {
+            error = AddedTextFill(added::HexRefusedWhole, language,
+                                  {image.path, platform::Utf16ToUtf8(ElfRefusalText(buffer.LastElfRefusal(), language))});
             return false;
         }
         if (result == LoadResult::FileTooLarge) {

@@ -19,9 +19,10 @@ struct LoadRecord {
 
 // Prints one "Load File" line per file. Stops at the first file that does not
 // load, with a sentence saying why in `error`; so does an Intel HEX file
-// whose records overlap, unless allowed.
-bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, bool allowOverlap, kelpie::CodeBuffer& buffer,
-                ConsoleView& view, std::vector<LoadRecord>& records, std::string& error);
+// whose records overlap, unless allowed. An ELF file's segments go to their
+// own addresses, counted from flashBase.
+bool LoadImages(const std::vector<ImageArg>& images, uint32_t flashSize, uint32_t flashBase, bool allowOverlap,
+                kelpie::CodeBuffer& buffer, ConsoleView& view, std::vector<LoadRecord>& records, std::string& error);
 
 // Why the serial number would lay itself over the image's own bytes without
 // --serial-overwrite, or empty: it would change the program without a word.

@@ -64,8 +64,8 @@ bool ParseImage(const std::string& text, const Part* part, ImageArg& image, std:
         return true;
     }
     if (Same(where, "own")) {
-        if (!kelpie::IsIntelHexExtension(kelpie::UpperExtension(image.path))) {
-            error = "'" + text + "': only an Intel HEX file (.hex) has addresses of its own";
+        if (!kelpie::IsIntelHexExtension(kelpie::UpperExtension(image.path)) && !kelpie::FileStartsAsElf(image.path)) {
+            error = "'" + text + "': only an Intel HEX file (.hex) or an ELF file has addresses of its own";
             return false;
         }
         image.ownAddresses = true;
@@ -146,7 +146,9 @@ struct Given {
 using Apply = std::string (*)(const Given&);
 
 constexpr unsigned Bit(Command command) { return 1u << unsigned(command); }
-constexpr unsigned kAll = Bit(Command::Dump) | Bit(Command::Update) | Bit(Command::Hex2Bin) | Bit(Command::Info);
+// The flash verbs beside programming: each reaches for a board.
+constexpr unsigned kFlash = Bit(Command::Verify) | Bit(Command::Read) | Bit(Command::Erase);
+constexpr unsigned kAll = Bit(Command::Dump) | Bit(Command::Update) | Bit(Command::Hex2Bin) | Bit(Command::Info) | kFlash;
 // hex2bin only converts files: nothing about boards, ports or records is for it.
 constexpr unsigned kBoards = kAll & ~Bit(Command::Hex2Bin);
 constexpr unsigned kUpdate = Bit(Command::Update);
@@ -155,7 +157,9 @@ constexpr unsigned kUpdate = Bit(Command::Update);
 constexpr unsigned kRecipe = Bit(Command::Recipe);
 constexpr unsigned kDecided = kUpdate | kRecipe;
 // info reads who answers without the block, so it writes no data file.
-constexpr unsigned kFiles = Bit(Command::Dump) | Bit(Command::Hex2Bin) | kRecipe;
+constexpr unsigned kFiles = Bit(Command::Dump) | Bit(Command::Hex2Bin) | kRecipe | Bit(Command::Read);
+// An erase asks the lock question as an update does, and RD_PROT answers it.
+constexpr unsigned kLockChoice = kDecided | Bit(Command::Erase);
 
 struct OptionRow {
     const char* name;
@@ -211,27 +215,48 @@ std::string SetVerbosity(const Given& g, int asked) {
     return {};
 }
 
+bool ParseAddress(const std::string& text, uint64_t& out) {
+    uint32_t hex = 0;
+    if (ParseHexOffset(text, hex)) {
+        out = hex;
+        return true;
+    }
+    return ParseDecimal(text, UINT32_MAX, out);
+}
+
+std::string SetRange(const Given& g) {
+    const std::size_t colon = g.value.find(':');
+    uint64_t start = 0, end = 0;
+    if (colon == std::string::npos || !ParseAddress(g.value.substr(0, colon), start) ||
+        !ParseAddress(g.value.substr(colon + 1), end))
+        return "--range: '" + g.value + "' is not START:END (0x hexadecimal or decimal, END not included)";
+    if (end <= start) return "--range " + g.value + ": the end must lie above the start";
+    g.options.range = FlashRange{uint32_t(start), uint32_t(end)};
+    return {};
+}
+
 constexpr OptionRow kOptions[] = {
     {"--help", "-h", false, kAll | kRecipe, [](const Given& g) -> std::string { g.options.help = true; return {}; }},
     {"--part", "-p", true, kAll | kRecipe, [](const Given& g) -> std::string { g.gathered.partName = g.value; return {}; }},
     {"--port", "-P", true, kBoards, AddPort},
-    {"--baud", "-b", true, kDecided, [](const Given& g) { return Rate(g, true, g.options.baudRate); }},
+    {"--baud", "-b", true, kDecided | kFlash, [](const Given& g) { return Rate(g, true, g.options.baudRate); }},
     {"--check-rate", nullptr, true, kBoards | kRecipe, [](const Given& g) { return Rate(g, false, g.options.checkRate); }},
-    {"--option", nullptr, true, kDecided,
+    {"--option", nullptr, true, kLockChoice,
      [](const Given& g) -> std::string { g.gathered.optionSettings.emplace_back(g.value, true); return {}; }},
-    {"--no-option", nullptr, true, kDecided,
+    {"--no-option", nullptr, true, kLockChoice,
      [](const Given& g) -> std::string { g.gathered.optionSettings.emplace_back(g.value, false); return {}; }},
     {"--erase-by-file-size", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.gathered.eraseByFileSize = true; return {}; }},
     {"--external-rstn-cold-reset", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.gathered.externalReset = true; return {}; }},
-    {"--lock", nullptr, false, kDecided, [](const Given& g) -> std::string { g.options.lock = true; return {}; }},
-    {"--no-lock", nullptr, false, kDecided, [](const Given& g) -> std::string { g.options.lock = false; return {}; }},
+    {"--lock", nullptr, false, kLockChoice, [](const Given& g) -> std::string { g.options.lock = true; return {}; }},
+    {"--no-lock", nullptr, false, kLockChoice, [](const Given& g) -> std::string { g.options.lock = false; return {}; }},
+    {"--range", nullptr, true, Bit(Command::Read) | Bit(Command::Erase), SetRange},
     {"--repeat", nullptr, true, kUpdate, SetRepeat},
     {"--wait", nullptr, true, kBoards, SetWait},
     {"--no-verify", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.options.verify = false; return {}; }},
-    {"--allow-overlap", nullptr, false, kDecided | Bit(Command::Hex2Bin),
+    {"--allow-overlap", nullptr, false, kDecided | Bit(Command::Hex2Bin) | Bit(Command::Verify),
      [](const Given& g) -> std::string { g.options.allowOverlap = true; return {}; }},
     {"--all-blocks", nullptr, false, kDecided,
      [](const Given& g) -> std::string { g.options.allBlocks = true; return {}; }},
@@ -397,7 +422,8 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
     options.language = LanguageFromLocale();
     // info reads who answers, as a dump does, without the block and its file.
     const bool info = command == Command::Info;
-    const bool dump = command == Command::Dump || info;
+    // None of these take image files.
+    const bool dump = command == Command::Dump || info || command == Command::Read || command == Command::Erase;
     const bool hex2bin = command == Command::Hex2Bin;
     const bool recipe = command == Command::Recipe;
 
@@ -412,7 +438,8 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
         }
         if (onlyFiles || !arg.starts_with("-") || arg == "-") {
             if (dump) {
-                error = std::string(info ? "info" : "dump") + " takes no image files ('" + arg + "')";
+                const char* name = info ? "info" : command == Command::Read ? "read" : command == Command::Erase ? "erase" : "dump";
+                error = std::string(name) + " takes no image files ('" + arg + "')";
                 return false;
             }
             gathered.imageTexts.push_back(arg);
@@ -452,6 +479,21 @@ bool ParseJobOptions(Command command, const std::vector<std::string>& args, cons
 
     if (!FindPart(gathered.partName, !hex2bin, catalogue, options, error)) return false;
     if (!CheckPortsAndFiles(options, gathered, dump, hex2bin || recipe, error)) return false;
+    if (command == Command::Read && options.output.empty()) {
+        error = "--output is missing (a file, or - for standard output)";
+        return false;
+    }
+    if (command == Command::Read && options.ports.size() > 1) {
+        error = "--output takes the flash of one board; give one --port";
+        return false;
+    }
+    if (options.range && options.part && options.range->end > options.part->flashSize) {
+        char text[160];
+        std::snprintf(text, sizeof text, "--range: 0x%X lies past %s's flash (0x%X bytes)", options.range->end,
+                      options.part->name.c_str(), options.part->flashSize);
+        error = text;
+        return false;
+    }
     if (recipe && options.recipeName.empty()) {
         error = "--name is missing (the product the recipe is for)";
         return false;

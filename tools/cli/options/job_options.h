@@ -12,7 +12,15 @@
 namespace cli {
 
 // Recipe: kelpie recipe make, which takes update's decisions without a board.
-enum class Command { Dump, Update, Hex2Bin, Info, Recipe };
+// Verify, Read and Erase: the flash beside programming.
+enum class Command { Dump, Update, Hex2Bin, Info, Recipe, Verify, Read, Erase };
+
+// --range START:END: the bytes from START up to, not including, END, counted
+// from the flash's first byte.
+struct FlashRange {
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
 
 // One image file and where it goes in the code buffer.
 struct ImageArg {
@@ -58,6 +66,7 @@ struct JobOptions {
     std::string station;
     std::optional<SerialOption> serial;  // update: a number per board
     std::string output;  // dump: the data file; hex2bin: the binary file; recipe: the recipe ("-" is standard output)
+    std::optional<FlashRange> range;  // read, erase: empty for the whole flash
     std::string recipeFile;     // update --recipe
     std::string recipeName;     // recipe make --name
     std::string recipeVersion;  // recipe make --version

@@ -10,6 +10,7 @@ int ExitStatusForResult(int32_t code) {
     if (code == ResultCloseFailed) return kExitCloseFailed;
     if (code == ResultVerifyFailed) return kExitVerifyFailed;
     if (code == ResultBusy) return kExitBusy;
+    if (code >= ResultNotOffered && code <= ResultReadFailed) return kExitNotOffered + (code - ResultNotOffered);
     if (code >= ResultComOpenFailed && code <= ResultOldBoot) return code - 100;
     return kExitUnknownResult;
 }

@@ -18,6 +18,13 @@ inline constexpr int kExitVerifyFailed = 20;  // result 118: the flash does not 
 // Result 119: another job of this process holds the port or adapter (one
 // device given under two names).
 inline constexpr int kExitBusy = 21;
+// Results 120 to 123 of the flash verbs map to 22 to 25: the part's boot ROM
+// cannot do it (its own status, never a pretended pass), the chip's read
+// protection is set, the loader on the chip is too old, reading failed.
+inline constexpr int kExitNotOffered = 22;
+inline constexpr int kExitReadProtected = 23;
+inline constexpr int kExitLoaderTooOld = 24;
+inline constexpr int kExitReadFailed = 25;
 inline constexpr int kExitUsage = 64;      // the command line is wrong
 // An image file could not be opened, is a broken HEX file or does not fit; or
 // update was given an empty image.

@@ -106,6 +106,13 @@ json::Object RunJson(const std::string& port, const PassResult& r, kelpie::JobCo
     if (r.blocksSent) run.Int("blocksSent", *r.blocksSent);
     if (r.blocksSkipped) run.Int("blocksSkipped", *r.blocksSkipped);
     if (!r.stoppedIn.empty()) run.String("stoppedIn", r.stoppedIn);
+    if (!r.flash.empty()) run.Int("bytes", int64_t(r.flash.size()));
+    if (r.differingRange) {
+        char range[40];
+        std::snprintf(range, sizeof range, "0x%04X-0x%04X", r.differingRange->start,
+                      r.differingRange->start + r.differingRange->count - 1);
+        run.String("differsAt", range);
+    }
     return run;
 }
 
@@ -147,6 +154,25 @@ int FinishReport(const JobReport& report, const JobOptions& options, int exitSta
                 for (const PassResult& r : report.results[i])
                     if (!r.data.empty())
                         PrintHexDump(view, report.ports.size() > 1 ? "[" + report.ports[i] + "] " : "", r.data);
+        }
+    }
+
+    // What read brought: to the file, or to standard output when it is "-".
+    if (report.command == "read" && !report.results.empty() && !report.results.front().empty() &&
+        !report.results.front().back().flash.empty()) {
+        const std::vector<uint8_t>& data = report.results.front().back().flash;
+        const bool toStdout = options.output == "-";
+        FILE* file = toStdout ? stdout : platform::OpenFileUtf8(options.output, "wb");
+        bool written = file && std::fwrite(data.data(), 1, data.size(), file) == data.size();
+        if (file && (toStdout ? std::fflush(file) : std::fclose(file)) != 0) written = false;
+        if (!written) {
+            view.Line("kelpie: cannot write " + options.output);
+            exitStatus = kExitOutput;
+        } else if (!toStdout) {
+            char from[16];
+            std::snprintf(from, sizeof from, "%04X", options.range ? options.range->start : 0u);
+            view.Line(kelpie::AddedTextFill(kelpie::added::ReadWritten, view.Language(),
+                                            {std::to_string(data.size()), from, options.output}));
         }
     }
 

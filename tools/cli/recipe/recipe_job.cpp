@@ -1,3 +1,4 @@
+#include "host/image/image_file.h"
 #include "tools/cli/recipe/recipe_job.h"
 
 #include <algorithm>
@@ -105,7 +106,8 @@ bool RecipeFromOptions(const JobOptions& options, const std::string& recipePath,
     for (const ImageArg& image : options.images) {
         recipes::RecipeImage ri;
         ri.file = recipes::ImageNameFor(image.path, recipePath);
-        ri.at = image.ownAddresses ? "own" : HexText(image.insertOffset);
+        // An ELF file goes where its segments say, whatever place it was given.
+        ri.at = image.ownAddresses || kelpie::FileStartsAsElf(image.path) ? "own" : HexText(image.insertOffset);
         ri.sha256 = recipes::FileSha256(image.path, error, recipes::ImageFileBound(options.part->flashSize));
         if (ri.sha256.empty()) return false;
         r.images.push_back(std::move(ri));
