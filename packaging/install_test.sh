@@ -19,9 +19,20 @@ PIDS=()
 # The records the installed programs keep go here, not to a home folder.
 export XDG_DATA_HOME="$WORK/data"
 
+# Those of our packages dpkg has on the machine, installed or with their
+# configuration left: apt refuses a purge that names one it does not know,
+# and would then purge none of the others.
+ours_present() {
+  # dpkg-query fails when it knows one of them not at all; the others still count.
+  { dpkg-query -W -f='${db:Status-Abbrev}|${Package}\n' kelpie kelpie-dev kelpie-sim python3-kelpie 2>/dev/null || true; } |
+    awk -F'|' 'substr($1, 2, 1) != "n" { printf "%s ", $2 }'
+}
+
 purge() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim python3-kelpie >/dev/null 2>&1 || true
+  local present
+  present=$(ours_present)
+  [ -z "$present" ] || $sudo apt-get purge -y -qq $present >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap purge EXIT
@@ -43,8 +54,8 @@ for deb in "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb "$WORK"/kelpie-sim_*.de
     exit 1
   fi
 done
-purge_first=$(dpkg-query -W -f='${Package} ' kelpie kelpie-dev kelpie-sim python3-kelpie 2>/dev/null || true)
-[ -n "$purge_first" ] && $sudo apt-get purge -y -qq kelpie kelpie-dev kelpie-sim python3-kelpie >/dev/null
+purge_first=$(ours_present)
+[ -z "$purge_first" ] || $sudo apt-get purge -y -qq $purge_first >/dev/null
 $sudo apt-get install -y -qq --no-install-recommends "$WORK"/kelpie_*.deb "$WORK"/kelpie-dev_*.deb \
   "$WORK"/kelpie-sim_*.deb "$WORK"/python3-kelpie_*.deb >/dev/null
 
