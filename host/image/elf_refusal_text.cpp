@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "host/image/refusal_numbers.h"
+
 namespace kelpie {
 namespace {
 
@@ -23,32 +25,17 @@ constexpr Reason kReasons[] = {
     {ElfResult::NothingToLoad, u"no segment to program", u"没有可烧录的段"},
 };
 
-std::u16string Decimal(uint64_t n) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-        n /= 10;
-    } while (n != 0);
-    return digits;
-}
-
-std::u16string Hex(uint32_t n) {
-    std::u16string digits;
-    for (int shift = 28; shift >= 0; shift -= 4) digits += u"0123456789ABCDEF"[(n >> shift) & 0xF];
-    return u"0x" + digits;
-}
-
 }  // namespace
 
 std::u16string ElfRefusalText(const ElfRefusal& refusal, int32_t language) {
     for (const Reason& r : kReasons) {
         if (r.result != refusal.reason) continue;
         std::u16string reason(language == 0 ? r.english : r.chinese);
-        if (refusal.reason == ElfResult::Overlap) reason += Decimal(static_cast<uint32_t>(refusal.otherSegment));
+        if (refusal.reason == ElfResult::Overlap) reason += DecimalText(static_cast<uint32_t>(refusal.otherSegment));
         if (refusal.segment < 0) return reason;
-        const std::u16string segment = Decimal(static_cast<uint32_t>(refusal.segment));
-        if (language == 0) return u"segment " + segment + u" at " + Hex(refusal.address) + u": " + reason;
-        return u"段 " + segment + u"（" + Hex(refusal.address) + u"）：" + reason;
+        const std::u16string segment = DecimalText(static_cast<uint32_t>(refusal.segment));
+        if (language == 0) return u"segment " + segment + u" at " + HexText32(refusal.address) + u": " + reason;
+        return u"段 " + segment + u"（" + HexText32(refusal.address) + u"）：" + reason;
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "host/image/refusal_numbers.h"
+
 namespace kelpie {
 namespace {
 
@@ -22,15 +24,6 @@ constexpr Reason kReasons[] = {
     {HexResult::DataAfterEnd, u"data after the end-of-file record", u"文件结束记录之后还有数据"},
 };
 
-std::u16string Decimal(uint64_t n) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-        n /= 10;
-    } while (n != 0);
-    return digits;
-}
-
 }  // namespace
 
 std::u16string HexRefusalText(const HexRefusal& refusal, int32_t language) {
@@ -38,8 +31,8 @@ std::u16string HexRefusalText(const HexRefusal& refusal, int32_t language) {
         if (r.result != refusal.reason) continue;
         const std::u16string reason(language == 0 ? r.english : r.chinese);
         if (refusal.line == 0) return reason;
-        if (language == 0) return u"line " + Decimal(refusal.line) + u": " + reason;
-        return u"第 " + Decimal(refusal.line) + u" 行：" + reason;
+        if (language == 0) return u"line " + DecimalText(refusal.line) + u": " + reason;
+        return u"第 " + DecimalText(refusal.line) + u" 行：" + reason;
     }
     return {};
 }
