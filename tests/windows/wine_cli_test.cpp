@@ -224,12 +224,16 @@ TEST_F(WineCli, EightBoardsAtOnceEachWithItsSerialNumber) {
     for (size_t k = 0; k < kBoards; ++k) {
         const std::string& port = coms[k]->Name();
         SCOPED_TRACE(port);
-        EXPECT_NE(run.err.find("[" + port + "] 001 - Update Target =>Pass   ["), std::string::npos) << run.err;
         const Json* pass = nullptr;
         for (size_t r = 0; r < kBoards; ++r)
             if (doc["runs"][r]["port"].string == port) pass = &doc["runs"][r];
         ASSERT_NE(pass, nullptr);
         const int64_t number = (*pass)["serialNumber"].Int();
+        // Each result line says the number its board got, to label it by.
+        EXPECT_NE(run.err.find("[" + port + "] 001 - Update Target =>Pass (serial number " + std::to_string(number) +
+                               ")   ["),
+                  std::string::npos)
+            << run.err;
         numbers.insert(number);
         Bytes expected = image;
         for (int b = 0; b < 4; ++b) expected[0x100 + size_t(b)] = uint8_t(uint64_t(number) >> (8 * b));
