@@ -172,9 +172,6 @@ bool Recorder::Write(const Record& record) {
                 KeepInMemory(record);
                 kept = false;
             }
-        } else if (!primary_) {
-            KeepInMemory(record);
-            kept = false;
         } else if (Outcome written = primary_->Append(record); !written.ok()) {
             SayOnce("store", {Trouble::Kind::StoreRefused, written.message, spoolPath_});
             if (!OpenSpool() || !spool_->Append(record).ok()) {
